@@ -2,6 +2,7 @@
 
 #include "findcode.h"
 #include "kxboundedit.h"
+#include "kxcampodigitado.h"
 #include "kxdataset.h"
 #include "kxdatautils.h"
 #include "kxexception.h"
@@ -890,6 +891,8 @@ void TKxLocateCode::BuscaDescricao(bool fromF11)
 
 void TKxLocateCode::RunExitHandling()
 {
+    // A value chosen in the look-up is the user's input of this field.
+    KxMarcaDigitado(this);
     Localiza();
     EscreveChaveOriginal();
 }

@@ -1,5 +1,6 @@
 #include "manclifor.h"
 
+#include "kxcampodigitado.h"
 #include "mancliforcomercial.h"
 #include "mancliforcontato.h"
 #include "mancliforcontroles.h"
@@ -178,7 +179,7 @@ void TManCliFor::CriaCabecalho()
         TipoPessoaMudou();
     };
     ldbCPF->OnExit = [this](QWidget*) {
-        if (!Editando())
+        if (!Editando() || KxSoPassou(ldbCPF))
             return;
         TDadosCliFor dados;
         dados.Codigo = ldbPK_CliFor->text();
@@ -198,7 +199,7 @@ void TManCliFor::CriaCabecalho()
     ldbPK_CliFor->OnExit = [this](QWidget*) {
         bool ok = false;
         const qint64 chave = ldbPK_CliFor->text().trimmed().toLongLong(&ok);
-        if (qCliFor->State() == dsInsert && ok && TCliForCadastro::CodigoExiste(qCliFor->Connection(), chave)) {
+        if (qCliFor->State() == dsInsert && ok && !KxSoPassou(ldbPK_CliFor) && TCliForCadastro::CodigoExiste(qCliFor->Connection(), chave)) {
             Mensagem(QStringLiteral("Este código de cliente já existe."), 0);
             throw EKxAbort();
         }
@@ -504,6 +505,9 @@ void TManCliFor::ValidaDados(QObject* sender)
                 campo = c;
         }
         if (campo == TCampoCliFor::Nenhum || !Editando())
+            return;
+        // A field is checked as the user leaves it after typing; else on saving.
+        if (KxSoPassou(qobject_cast<QWidget*>(sender)))
             return;
     }
     TDadosCliFor dados;

@@ -5,6 +5,7 @@
 #include "empresa.h"
 #include "empresahandle.h"
 #include "getcepwshandle.h"
+#include "kxcampodigitado.h"
 #include "kxconnection.h"
 #include "kxdatautils.h"
 #include "kxexception.h"
@@ -191,7 +192,7 @@ void TManEmpresa::CriaCadastrais()
                      [this](int) { KxProtege([this] { TipoPessoaMudou(); }); });
     edtCodigo->OnExit = [this](QWidget*) {
         TKxDataSet* empresa = m_dm->qEmpresa;
-        if (empresa->State() == dsInsert) {
+        if (empresa->State() == dsInsert && !KxSoPassou(edtCodigo)) {
             TKxField* codigo = empresa->FieldByName(QStringLiteral("PK_EMPRESAS"));
             if (!codigo->IsNull()
                 && RecordExistsByValues(TKxConnection::GetDefault(), QStringLiteral("ALLEMPRESAS"),
@@ -517,6 +518,9 @@ void TManEmpresa::ValidaDados(QWidget* sender)
     using manempresa::Vazio;
     TKxDataSet* empresa = m_dm->qEmpresa;
     if (!mancliforcontroles::Editando(empresa))
+        return;
+    // A field is checked as the user leaves it after typing; else on saving.
+    if (sender != nullptr && KxSoPassou(sender))
         return;
     auto campo = [empresa](const char* nome) { return empresa->FieldByName(QString::fromLatin1(nome)); };
     auto recusa = [this](const QString& mensagem, QWidget* pagina, QWidget* foco) {
