@@ -199,7 +199,7 @@ void TManCliFor::CriaCabecalho()
     ldbPK_CliFor->OnExit = [this](QWidget*) {
         bool ok = false;
         const qint64 chave = ldbPK_CliFor->text().trimmed().toLongLong(&ok);
-        if (qCliFor->State() == dsInsert && ok && !KxSoPassou(ldbPK_CliFor) && TCliForCadastro::CodigoExiste(qCliFor->Connection(), chave)) {
+        if (qCliFor->State() == dsInsert && ok && TCliForCadastro::CodigoExiste(qCliFor->Connection(), chave)) {
             Mensagem(QStringLiteral("Este código de cliente já existe."), 0);
             throw EKxAbort();
         }

@@ -192,7 +192,7 @@ void TManEmpresa::CriaCadastrais()
                      [this](int) { KxProtege([this] { TipoPessoaMudou(); }); });
     edtCodigo->OnExit = [this](QWidget*) {
         TKxDataSet* empresa = m_dm->qEmpresa;
-        if (empresa->State() == dsInsert && !KxSoPassou(edtCodigo)) {
+        if (empresa->State() == dsInsert) {
             TKxField* codigo = empresa->FieldByName(QStringLiteral("PK_EMPRESAS"));
             if (!codigo->IsNull()
                 && RecordExistsByValues(TKxConnection::GetDefault(), QStringLiteral("ALLEMPRESAS"),
