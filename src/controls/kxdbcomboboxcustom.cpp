@@ -1,5 +1,6 @@
 #include "kxdbcomboboxcustom.h"
 
+#include "kxcampodigitado.h"
 #include "kxdbeditcustom.h"
 #include "kxfield.h"
 
@@ -13,7 +14,11 @@ TKxDBComboBoxCustom::TKxDBComboBoxCustom(QWidget* parent)
     m_link->OnDataChange = [this] { DataChange(); };
     m_link->OnEditingChange = [this] { EditingChange(); };
     m_link->OnUpdateData = [this] { UpdateData(); };
-    connect(this, &QComboBox::activated, this, [this](int) { UserChanged(); });
+    connect(this, &QComboBox::activated, this, [this](int) {
+        // A choice in the list is the user's input of this field.
+        KxMarcaDigitado(this);
+        UserChanged();
+    });
     connect(this, &QComboBox::editTextChanged, this, [this](const QString&) {
         if (!m_settingText && lineEdit() && lineEdit()->isModified())
             UserChanged();

@@ -82,8 +82,8 @@ QString FormatThroughMask(const QString& mask, const QString& value)
 }
 
 // A number with more places than money needs and no format of its own: the
-// zeros past the second place say nothing ("8.925,00000" reads "8.925,00",
-// "10,000000" reads "10,00"; "1,23456" keeps its places).
+// zeros past the second place say nothing ("8.925,00000" reads "8.925,00";
+// "1,23456" keeps its places).
 QString SemZerosSobrando(const QString& text)
 {
     const int virgula = text.indexOf(QLatin1Char(','));
@@ -91,6 +91,29 @@ QString SemZerosSobrando(const QString& text)
         return text;
     int fim = text.size();
     while (fim > virgula + 3 && text[fim - 1] == QLatin1Char('0'))
+        --fim;
+    return text.left(fim);
+}
+
+// A quantity field (QUANT..., QTD..., QTDE...) as the register keeps no
+// places per unit: its value with the trailing zeros dropped, never fewer
+// places than it carries ("10,000000" reads "10", "2,500" reads "2,5",
+// "1,125" stays).
+bool CampoDeQuantidade(const QString& fieldName)
+{
+    const QString nome = fieldName.trimmed().toUpper();
+    return nome.startsWith(QLatin1String("QUANT")) || nome.startsWith(QLatin1String("QTD"));
+}
+
+QString QuantidadeSemZeros(const QString& text)
+{
+    const int virgula = text.indexOf(QLatin1Char(','));
+    if (virgula < 0)
+        return text;
+    int fim = text.size();
+    while (fim > virgula + 1 && text[fim - 1] == QLatin1Char('0'))
+        --fim;
+    if (fim == virgula + 1)
         --fim;
     return text.left(fim);
 }
@@ -156,7 +179,7 @@ QString TextoSemFormato(const TKxField* field, const QString& text)
     case ftFMTBcd:
     case ftCurrency:
     case ftFloat:
-        return SemZerosSobrando(text);
+        return CampoDeQuantidade(field->FieldName()) ? QuantidadeSemZeros(text) : SemZerosSobrando(text);
     case ftString:
         return ComMascaraDoDocumento(field->FieldName(), text);
     default:

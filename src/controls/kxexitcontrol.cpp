@@ -1,5 +1,6 @@
 #include "kxexitcontrol.h"
 
+#include "kxcampodigitado.h"
 #include "kxexception.h"
 #include "kxfocusguard.h"
 #include "kxmessages.h"
@@ -56,6 +57,7 @@ void TKxExitControl::ExitFocusIn(QFocusEvent* event)
         return;  // back from a message box or popup: not a new entry
     m_entered = true;
     m_exitChecked = false;
+    kxcampodigitado::Limpa(m_control);
     try {
         DoEnter();
         if (OnEnter)
@@ -176,4 +178,40 @@ void TKxExitControl::TakeFocusBack()
     m_exitChecked = false;
     if (!m_control->hasFocus() && m_control->isVisible() && m_control->isEnabled())
         m_control->setFocus(Qt::OtherFocusReason);
+}
+
+// --- whether the user acted on the control in this visit
+
+namespace kxcampodigitado {
+
+const char* const kDigitado = "kxDigitado";
+
+// The captioned control that owns the widget (an inner line edit of a combo
+// or look-up marks the control itself).
+QWidget* Dono(QWidget* widget)
+{
+    if (auto* owner = dynamic_cast<QWidget*>(TKxFocusGuard::OwnerOf(widget)))
+        return owner;
+    return widget;
+}
+
+void Limpa(QWidget* control)
+{
+    if (control)
+        control->setProperty(kDigitado, false);
+}
+
+} // namespace kxcampodigitado
+
+bool KxSoPassou(QWidget* control)
+{
+    QWidget* dono = control ? kxcampodigitado::Dono(control) : nullptr;
+    const auto* exit = dynamic_cast<const TKxExitControl*>(dono);
+    return exit && exit->Entered() && !dono->property(kxcampodigitado::kDigitado).toBool();
+}
+
+void KxMarcaDigitado(QWidget* control)
+{
+    if (QWidget* dono = control ? kxcampodigitado::Dono(control) : nullptr)
+        dono->setProperty(kxcampodigitado::kDigitado, true);
 }

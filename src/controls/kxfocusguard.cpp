@@ -1,5 +1,6 @@
 #include "kxfocusguard.h"
 
+#include "kxcampodigitado.h"
 #include "kxexitcontrol.h"
 #include "kxformkeys.h"
 
@@ -65,6 +66,18 @@ QWidget* TopLevelOf(QWindow* window)
             return top;
     }
     return nullptr;
+}
+
+// A key that changes what the field holds (not one that only moves).
+bool Digita(const QKeyEvent* key)
+{
+    if (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete || key->matches(QKeySequence::Paste)
+        || key->matches(QKeySequence::Cut) || key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo))
+        return true;
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const QString texto = key->text();
+    return !texto.isEmpty() && texto.at(0).isPrint();
 }
 
 } // namespace kxfocusguard
@@ -149,6 +162,8 @@ bool TKxFocusGuard::eventFilter(QObject* watched, QEvent* event)
         }
         if (isTab && !AskFocused())
             return true;
+        if (kxfocusguard::Digita(key))
+            KxMarcaDigitado(widget);
         break;
     }
     case QEvent::Shortcut: {

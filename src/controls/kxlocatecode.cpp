@@ -2,6 +2,7 @@
 
 #include "findcode.h"
 #include "kxboundedit.h"
+#include "kxcampodigitado.h"
 #include "kxdataset.h"
 #include "kxdatautils.h"
 #include "kxexception.h"
@@ -23,7 +24,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
-#include <QTimer>
 #include <QToolButton>
 
 namespace kxlocatecode {
@@ -890,6 +890,8 @@ void TKxLocateCode::BuscaDescricao(bool fromF11)
 
 void TKxLocateCode::RunExitHandling()
 {
+    // A value chosen in the look-up is the user's input of this field.
+    KxMarcaDigitado(this);
     Localiza();
     EscreveChaveOriginal();
 }
@@ -955,15 +957,13 @@ void TKxLocateCode::BeforeExit()
     if (!field)
         return;
     if (IsEmptyValue(field->Value())) {
+        // A blank code is left for where the user sent the focus: taking it
+        // back to the description afterwards put the next typed field (a
+        // date) into the description and scrolled the form sideways. The
+        // description is a click or the look-up away.
         m_found = false;
         AtualizaDescricao(false);
         EscreveChaveOriginal();
-        QPointer<TKXBoundEdit> sub = m_subEdit;
-        if (sub && sub->isEnabled() && sub->isVisible() && sub->width() > 0)
-            QTimer::singleShot(0, sub, [sub] {
-                if (sub)
-                    sub->setFocus(Qt::OtherFocusReason);
-            });
         return;
     }
     if (BeforeSearch)

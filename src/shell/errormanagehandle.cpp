@@ -3,6 +3,7 @@
 #include "business.h"
 #include "businessvalidationmessage.h"
 #include "frmshowerros.h"
+#include "kxcampodigitado.h"
 #include "kxdbcheckboxcustom.h"
 #include "kxdbcomboboxcustom.h"
 #include "kxdbeditcustom.h"
@@ -136,6 +137,9 @@ bool SemValor(const QString& text, bool texto)
 void CheckRequiredControls(const QList<QWidget*>& controls, QWidget* control)
 {
     using namespace errormanagehandle;
+    // A field the focus merely passed through is checked on saving.
+    if (control && KxSoPassou(control))
+        return;
     // Every blank field is told at once, one line each, and the first comes
     // into view: the user fills them all without saving once per field.
     QStringList mensagens;

@@ -1,4 +1,5 @@
 #include "kxdatasource.h"
+#include "kxcampodigitado.h"
 #include "kxexception.h"
 #include "kxfocusguard.h"
 #include "kxmessages.h"
@@ -12,7 +13,9 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -368,6 +371,44 @@ TEST_F(ExitFixture, TabAndClickAskTheControlFirst)
     QTest::keyClick(first, Qt::Key_Return);
     EXPECT_TRUE(second->hasFocus());
     EXPECT_EQ(exits, 3);  // once, not again when the focus left
+}
+
+// The exit handler tells a field the user typed in from one the focus merely
+// passed through: only keys that change the text count, and each visit starts
+// afresh. Outside a visit (a handler called by the save) nothing is skipped.
+TEST_F(ExitFixture, TypingMarksTheVisitAndPassingThroughDoesNot)
+{
+    QList<bool> soPassou;
+    first->OnExit = [&](QWidget* sender) { soPassou << KxSoPassou(sender); };
+    struct Caso {
+        const char* nome;
+        std::function<void()> acao;
+        bool passou;
+    };
+    const std::vector<Caso> casos = {
+        {"nothing", [] {}, true},
+        {"arrows and Home", [&] {
+             QTest::keyClick(first, Qt::Key_Left);
+             QTest::keyClick(first, Qt::Key_Home);
+         }, true},
+        {"a letter", [&] { QTest::keyClick(first, Qt::Key_A); }, false},
+        {"Backspace", [&] { QTest::keyClick(first, Qt::Key_Backspace); }, false},
+        {"Delete", [&] { QTest::keyClick(first, Qt::Key_Delete); }, false},
+        {"paste", [&] { QTest::keySequence(first, QKeySequence::Paste); }, false},
+        {"a look-up choice", [&] { KxMarcaDigitado(first); }, false},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        soPassou.clear();
+        first->setFocus();
+        caso.acao();
+        QTest::keyClick(first, Qt::Key_Tab);
+        EXPECT_TRUE(second->hasFocus());
+        EXPECT_EQ(soPassou, QList<bool>{caso.passou});
+    }
+    // Not in a visit: the handler checks as before.
+    EXPECT_FALSE(KxSoPassou(first));
+    EXPECT_FALSE(KxSoPassou(nullptr));
 }
 
 TEST_F(ExitFixture, FocusColourComesAndGoes)

@@ -434,8 +434,9 @@ TEST(GridColumns, HiddenFieldColumnReadsInTheBrazilianFormat)
 
 namespace {
 
-// Columns without a format of their own: numbers drop the zeros past the
-// second place, registrations and phones stored bare show their masks.
+// Columns without a format of their own: amounts drop the zeros past the
+// second place, quantities every trailing zero, registrations and phones
+// stored bare show their masks.
 TEST(GridColumns, AmountsAndDocumentsReadAsTheUserWritesThem)
 {
     TKxDbGrid::SetDictionaryManager(nullptr);
@@ -450,9 +451,9 @@ TEST(GridColumns, AmountsAndDocumentsReadAsTheUserWritesThem)
         const char* vistos[7];
     } linhas[] = {
         {{"8925", "10", "1.5", "11222333000181", "1133334444", "01310100", "12345678901"},
-         {"8.925,00", "10,00", "1,50", "11.222.333/0001-81", "(11) 3333-4444", "01310-100", "12345678901"}},
+         {"8.925,00", "10", "1,50", "11.222.333/0001-81", "(11) 3333-4444", "01310-100", "12345678901"}},
         {{"0.12345", "2.5", "1.2345", "12345678909", "11987654321", "0131", "CAIXA"},
-         {"0,12345", "2,50", "1,2345", "123.456.789-09", "(11) 98765-4321", "0131", "CAIXA"}},
+         {"0,12345", "2,5", "1,2345", "123.456.789-09", "(11) 98765-4321", "0131", "CAIXA"}},
         {{"1", "0.000001", "0", "12.345.678", "ramal 12", "", ""},
          {"1,00", "0,000001", "0,00", "12.345.678", "ramal 12", "", ""}},
     };
@@ -482,6 +483,45 @@ TEST(GridColumns, AmountsAndDocumentsReadAsTheUserWritesThem)
     // Headers read as captions.
     EXPECT_EQ(grid.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Valor Parcela"));
     EXPECT_EQ(grid.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Qtde."));
+}
+
+// Quantities keep every place their value carries and no more, whatever the
+// column's scale; money beside them keeps its two places; the edit text keeps
+// the stored precision.
+TEST(GridColumns, QuantitiesShowThePlacesTheirValueCarries)
+{
+    TKxDbGrid::SetDictionaryManager(nullptr);
+    TKxClientDataSet data;
+    data.FieldDefs() = {{QStringLiteral("QUANTIDADE"), ftBCD, 6}, {QStringLiteral("QTDPEDIDA"), ftFloat},
+                        {QStringLiteral("QTDE_ENTREGUE"), ftBCD, 3}, {QStringLiteral("VALORTOTAL"), ftBCD, 6}};
+    data.CreateDataSet();
+    struct Linha {
+        const char* valores[4];
+        const char* vistos[4];
+    } linhas[] = {
+        {{"10", "10", "10", "10"}, {"10", "10", "10", "10,00"}},
+        {{"2.5", "2.5", "2.5", "2.5"}, {"2,5", "2,5", "2,5", "2,50"}},
+        {{"1.125", "1.125", "1.125", "1.125"}, {"1,125", "1,125", "1,125", "1,125"}},
+        {{"1234.000001", "0.5", "1234", "0.000001"}, {"1.234,000001", "0,5", "1.234", "0,000001"}},
+        {{"0", "0", "0", "0"}, {"0", "0", "0", "0,00"}},
+    };
+    for (const Linha& linha : linhas) {
+        data.Append();
+        for (int i = 0; i < 4; ++i)
+            data.Fields(i)->SetAsString(QString::fromLatin1(linha.valores[i]));
+        data.Post();
+    }
+    data.MergeChangeLog();
+    TKxDataSource source;
+    source.SetDataSet(&data);
+    TKxDbGrid grid;
+    grid.SetDataSource(&source);
+    for (int l = 0; l < int(std::size(linhas)); ++l) {
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(grid.model()->index(l, c).data().toString(), QString::fromLatin1(linhas[l].vistos[c]))
+                << l << " " << c;
+    }
+    EXPECT_DOUBLE_EQ(grid.model()->index(3, 0).data(Qt::EditRole).toDouble(), 1234.000001);
 }
 
 }  // namespace

@@ -104,4 +104,32 @@ TEST_F(LocateCodeDigitado, ExistingCodeLeavesWithoutAMessage)
     EXPECT_EQ(mensagens.Count(), 0);
 }
 
+// A blank code left by Tab or a click keeps the focus where the user sent it:
+// what is typed next goes to that field, not to the look-up's description.
+TEST_F(LocateCodeDigitado, ABlankCodeLetsTheFocusGoWhereTheUserSentIt)
+{
+    TKxScriptedMessageSink mensagens;
+    for (const bool tab : {true, false}) {
+        SCOPED_TRACE(tab ? "Tab" : "click");
+        m_other->clear();
+        m_edit->SubEdit()->clear();
+        m_edit->setFocus();
+        QApplication::processEvents();
+        m_edit->selectAll();
+        QTest::keyClick(m_edit, Qt::Key_Delete);
+        if (tab)
+            QTest::keyClick(m_edit, Qt::Key_Tab);
+        else
+            m_other->setFocus(Qt::MouseFocusReason);
+        QApplication::processEvents();
+        QTest::qWait(20);
+        ASSERT_TRUE(m_other->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("10/03/2026"));
+        EXPECT_EQ(m_other->text(), QStringLiteral("10/03/2026"));
+        EXPECT_TRUE(m_edit->SubEdit()->text().isEmpty());
+        EXPECT_TRUE(m_record.FieldByName(QStringLiteral("FK_UNIDADE"))->IsNull());
+    }
+    EXPECT_EQ(mensagens.Count(), 0);
+}
+
 } // namespace

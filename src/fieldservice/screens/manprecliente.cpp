@@ -5,6 +5,7 @@
 #include "finregistro.h"
 #include "formlauncher.h"
 #include "formpadraogeral.h"
+#include "kxcampodigitado.h"
 #include "kxconnection.h"
 #include "kxdatautils.h"
 #include "kxdataset.h"
@@ -430,6 +431,9 @@ void TManPreCliente::ValidaDados(QWidget* sender)
 {
     using manprecliente::Texto;
     if (!manprecliente::Editando(qCliFor))
+        return;
+    // A field is checked as the user leaves it after typing; else on saving.
+    if (sender != nullptr && KxSoPassou(sender))
         return;
     const auto roda = [sender](QWidget* dono) { return sender == nullptr || sender == dono; };
     const auto emBranco = [this](QWidget* controle, const QString& caption) {

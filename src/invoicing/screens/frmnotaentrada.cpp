@@ -76,6 +76,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -140,6 +141,31 @@ bool CalculoOnLine()
 {
     return telasdocumento::Preferencia(TPrefComercial::calculoOnLinePedidoNota) == QLatin1String("1");
 }
+
+// The note's scrolled data page asks its window for the width its header rows
+// need: the window opens that wide where the work area has the room, and the
+// form never scrolls sideways as the focus moves along a row (a scroll area
+// hides its content's width from the window's layout).
+class TLarguraDoConteudo final : public QObject {
+public:
+    explicit TLarguraDoConteudo(QScrollArea* area) : QObject(area), m_area(area) {}
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override
+    {
+        QWidget* conteudo = m_area->widget();
+        if (objeto == conteudo && (evento->type() == QEvent::LayoutRequest || evento->type() == QEvent::Show)) {
+            const int largura = conteudo->minimumSizeHint().width()
+                + m_area->verticalScrollBar()->sizeHint().width() + 2 * m_area->frameWidth();
+            if (largura != m_area->minimumWidth())
+                m_area->setMinimumWidth(largura);
+        }
+        return false;
+    }
+
+private:
+    QScrollArea* m_area;
+};
 
 
 } // namespace frmnotaentrada
@@ -213,6 +239,8 @@ TfrmNotaEntrada::TfrmNotaEntrada(QWidget* parent) : TfrmPadraoBusiness(parent)
     dsImpTot = new TKxDataSource(this);
     dsImpTot->setObjectName(QStringLiteral("dsImpTot"));
     QWidget* dados = telasdocumento::ConteudoRolavel(KxPagDados);
+    if (auto* area = KxPagDados->findChild<QScrollArea*>(QStringLiteral("scrDados")))
+        dados->installEventFilter(new fne::TLarguraDoConteudo(area));
     PagePedido = new QTabWidget(dados);
     PagePedido->setObjectName(QStringLiteral("PagePedido"));
     if (auto* layout = qobject_cast<QVBoxLayout*>(dados->layout()))

@@ -1,5 +1,6 @@
 #include "manclifor.h"
 
+#include "kxcampodigitado.h"
 #include "mancliforcomercial.h"
 #include "mancliforcontato.h"
 #include "mancliforcontroles.h"
@@ -178,7 +179,7 @@ void TManCliFor::CriaCabecalho()
         TipoPessoaMudou();
     };
     ldbCPF->OnExit = [this](QWidget*) {
-        if (!Editando())
+        if (!Editando() || KxSoPassou(ldbCPF))
             return;
         TDadosCliFor dados;
         dados.Codigo = ldbPK_CliFor->text();
@@ -504,6 +505,9 @@ void TManCliFor::ValidaDados(QObject* sender)
                 campo = c;
         }
         if (campo == TCampoCliFor::Nenhum || !Editando())
+            return;
+        // A field is checked as the user leaves it after typing; else on saving.
+        if (KxSoPassou(qobject_cast<QWidget*>(sender)))
             return;
     }
     TDadosCliFor dados;

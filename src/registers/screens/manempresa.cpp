@@ -5,6 +5,7 @@
 #include "empresa.h"
 #include "empresahandle.h"
 #include "getcepwshandle.h"
+#include "kxcampodigitado.h"
 #include "kxconnection.h"
 #include "kxdatautils.h"
 #include "kxexception.h"
@@ -517,6 +518,9 @@ void TManEmpresa::ValidaDados(QWidget* sender)
     using manempresa::Vazio;
     TKxDataSet* empresa = m_dm->qEmpresa;
     if (!mancliforcontroles::Editando(empresa))
+        return;
+    // A field is checked as the user leaves it after typing; else on saving.
+    if (sender != nullptr && KxSoPassou(sender))
         return;
     auto campo = [empresa](const char* nome) { return empresa->FieldByName(QString::fromLatin1(nome)); };
     auto recusa = [this](const QString& mensagem, QWidget* pagina, QWidget* foco) {

@@ -1,6 +1,7 @@
 #include "manfiltroclifor.h"
 
 #include "dmcli.h"
+#include "kxcampodigitado.h"
 #include "kxconnection.h"
 #include "kxdatasource.h"
 #include "kxdataset.h"
@@ -99,6 +100,9 @@ void TManFiltroCliFor::ValidaDados(QWidget* campo)
 {
     TKxDataSet* filtro = m_dm->qFiltroCliFor;
     if (!filtro->Active())
+        return;
+    // A field is checked as the user leaves it after typing; else on saving.
+    if (campo != nullptr && KxSoPassou(campo))
         return;
     const QString codigo = filtro->FieldByName(QStringLiteral("PK_FILTROCLIFOR"))->AsString().trimmed();
     auto recusa = [](QWidget* controle, const QString& mensagem, bool emBranco) {

@@ -1,6 +1,7 @@
 #include "manlocalpadrao.h"
 
 #include "dmlocal.h"
+#include "kxcampodigitado.h"
 #include "kxconnection.h"
 #include "kxdataset.h"
 #include "kxdatasource.h"
@@ -164,6 +165,9 @@ void TManLocalPadrao::Foca(QWidget* control)
 
 bool TManLocalPadrao::ValidaDados(QWidget* control)
 {
+    // A field is checked as the user leaves it after typing; else on saving.
+    if (control != nullptr && KxSoPassou(control))
+        return true;
     for (const TRegra& regra : Regras()) {
         if (control && control != regra.Control)
             continue;

@@ -8,6 +8,7 @@
 #include "dmcli.h"
 #include "frmallcliforconfig.h"
 #include "frmcliforrelacionados.h"
+#include "kxcampodigitado.h"
 #include "kxconnection.h"
 #include "kxdatautils.h"
 #include "kxexception.h"
@@ -410,6 +411,9 @@ void TManPreClienteAvancado::ValidaDados(QWidget* sender)
     using manpreclienteavancado::Texto;
     if (!mancliforcontroles::Editando(qCliFor))
         return;
+    // A field is checked as the user leaves it after typing; else on saving.
+    if (sender != nullptr && KxSoPassou(sender))
+        return;
     auto roda = [sender](QWidget* dono) { return sender == nullptr || sender == dono; };
     auto emBranco = [this](QWidget* controle, const QString& caption) {
         MensagemCampoEmBranco(caption);
@@ -505,6 +509,8 @@ void TManPreClienteAvancado::ValidaDadosEndereco(QWidget* sender)
     if (!mancliforcontroles::Editando(qEndCliFor))
         return;
     ConsultaCep();
+    if (sender != nullptr && KxSoPassou(sender))
+        return;
     auto roda = [sender](QWidget* dono) { return sender == nullptr || sender == dono; };
     auto emBranco = [this](QWidget* controle, const QString& caption) {
         MensagemCampoEmBranco(caption);

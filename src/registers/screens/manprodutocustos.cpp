@@ -47,6 +47,8 @@ TManProdutoCustos::TManProdutoCustos(TManProduto* form)
     TDmProd* dm = form->Dm();
     pnlDadosAdicionais = new QWidget(form->tsDadosAdic);
     pnlDadosAdicionais->setObjectName(QStringLiteral("pnlDadosAdicionais"));
+    // Two columns of groups, the wide ones with two columns of fields: the page
+    // fits a 1366 x 768 display without sideways scrolling.
     auto* layout = new QGridLayout(pnlDadosAdicionais);
     const TManProdutoCampos c(form, pnlDadosAdicionais, dm->dsFatProduto);
     lblCustoMedioAtual = new QLabel(QStringLiteral("0,00"));
@@ -68,7 +70,7 @@ TManProdutoCustos::TManProdutoCustos(TManProduto* form)
                                         "BLOQUEIAMSGESTQMINIMO"),
                                 form->BotaoTela("btnEstqMinEmpresa", QStringLiteral("Estq. Min. por Empresa"),
                                                 "TFrmEstoqueMininoEmpresa")},
-                               3),
+                               2),
                       0, 1);
     layout->addWidget(
         G::Grupo(pnlDadosAdicionais, "grpOpcoes", QStringLiteral(" Opções "),
@@ -80,7 +82,7 @@ TManProdutoCustos::TManProdutoCustos(TManProduto* form)
                   c.Check("ldbckbValorZero", QStringLiteral("Permite Valor Zerado"), "PERMITEVALORZERO"),
                   c.Check("ldbckbUsoConsumo", QStringLiteral("Uso/Consumo (Apenas Compras)"), "USOCONSUMO"),
                   c.Check("ldbckbControleLote", QStringLiteral("Controle por Num. Lote"), "CONTROLELOTE")},
-                 3),
+                 2),
         1, 0);
     layout->addWidget(G::Grupo(pnlDadosAdicionais, "grpTolerancia", QStringLiteral("Tolerância para recebimento"),
                                {c.Edit("ldbToleranciaMin", QStringLiteral("Máxima"), "TOLERANCIAMIN"),

@@ -102,14 +102,8 @@ TManProdutoLocais::TManProdutoLocais(TManProduto* form)
     form->tsLocalEst->layout()->addWidget(pagina);
     empresas->Open();
 
-    // The company comes first; the places offered are that company's.
-    lcLocalEstoque->OnEnter = [this](QWidget*) {
-        if (m_form->Dm()->qFatProdLocalEst->State() == dsInsert
-            && manprodutolocais::Inteiro(m_form->Dm()->qFatProdLocalEst->FieldByName(QStringLiteral("FK_EMPRESA"))) == 0) {
-            MensagemCampoEmBranco(QStringLiteral("Empresa"));
-            TManProduto::Foca(lcbEmpresa);
-        }
-    };
+    // The places offered are the chosen company's; a blank company is told
+    // when the row is saved, not as the user comes to the place.
     lcLocalEstoque->BeforeSearch = [this](QObject*) {
         const int empresa =
             manprodutolocais::Inteiro(m_form->Dm()->qFatProdLocalEst->FieldByName(QStringLiteral("FK_EMPRESA")));

@@ -218,21 +218,19 @@ void TManProdutoOutros::CriaCentrosCusto()
     grpCentroCusto->setEnabled(false);
     d.pagina->layout()->addWidget(grpCentroCusto);
 
-    // Only active cost centres of the chosen company and of the head office.
+    // Only active cost centres of the chosen company and of the head office
+    // (the head office's alone while no company is chosen: a blank company is
+    // told when the row is saved, not as the user comes to the cost centre).
     lcCentroCusto->OnEnter = [this, dm](QWidget*) {
         TKxField* empresa = dm->qCentroCustoProduto->FieldByName(QStringLiteral("FK_EMPRESAS"));
-        if (empresa->IsNull() || empresa->AsInteger() == 0) {
-            MensagemCampoEmBranco(QStringLiteral("Empresa"));
-            TManProduto::Foca(lcbEmpresaCC);
-            return;
-        }
         const QVector<kxsql::TRow> matriz = kxsql::Select(
             TKxConnection::GetDefault(), QStringLiteral("SELECT FK_MATRIZ FROM ALLEMPRESAS WHERE PK_EMPRESAS = :E"),
             {{QStringLiteral("E"), TManProduto::EmpresaSessao()}});
         const qint64 sede = matriz.isEmpty() ? 0 : kxsql::Key(matriz.first().value(0));
-        lcCentroCusto->SetLocateWhere(QStringLiteral("FK_EMPRESAS IN (%1,%2) AND ATIVO = 1")
-                                          .arg(empresa->AsInteger())
-                                          .arg(sede > 0 ? sede : TManProduto::EmpresaSessao()));
+        const qint64 matrizOuSessao = sede > 0 ? sede : TManProduto::EmpresaSessao();
+        const qint64 escolhida = empresa->IsNull() || empresa->AsInteger() == 0 ? matrizOuSessao : empresa->AsInteger();
+        lcCentroCusto->SetLocateWhere(
+            QStringLiteral("FK_EMPRESAS IN (%1,%2) AND ATIVO = 1").arg(escolhida).arg(matrizOuSessao));
     };
     tnCentroCusto->OnBeforeManagerRec = [this, dm](int operacao, bool& trap) {
         TKxDataSet* linhas = dm->qCentroCustoProduto;

@@ -7,6 +7,7 @@
 #include "dm.h"
 #include "dmcli.h"
 #include "erpinfo.h"
+#include "kxcampodigitado.h"
 #include "kxconnection.h"
 #include "kxdatasource.h"
 #include "kxdataset.h"
@@ -500,6 +501,9 @@ void TManTransportadora::ValidaDados(QWidget* campo)
     TKxDataSet* q = m_dm->qTransportadora;
     TKxDataSet* end = m_dm->qEndTransportadora;
     if (!mancliforcontroles::Editando(q))
+        return;
+    // A field is checked as the user leaves it after typing; else on saving.
+    if (campo != nullptr && KxSoPassou(campo))
         return;
     const bool todos = campo == nullptr;
     auto regra = [&](QWidget* controle) { return todos || campo == controle; };

@@ -9,6 +9,7 @@
 #include "dmvendedor.h"
 #include "erpinfo.h"
 #include "frmcliforrelacionados.h"
+#include "kxcampodigitado.h"
 #include "kxconnection.h"
 #include "kxdatasource.h"
 #include "kxdataset.h"
@@ -576,6 +577,9 @@ void TManVendedores::ValidaDados(QWidget* campo)
     TKxDataSet* end = m_dm->qEndVendedor;
     TKxDataSet* vend = m_dmVendedor->qCliForVend;
     if (!mancliforcontroles::Editando(q))
+        return;
+    // A field is checked as the user leaves it after typing; else on saving.
+    if (campo != nullptr && KxSoPassou(campo))
         return;
     const bool todos = campo == nullptr;
     auto regra = [&](std::initializer_list<QWidget*> controles) {

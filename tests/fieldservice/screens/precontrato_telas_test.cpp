@@ -22,10 +22,12 @@
 #include "labeldbedit.h"
 #include "preclientecadastro.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 namespace campotest {
@@ -148,6 +150,50 @@ TEST_F(PreContratoTelasTest, PreClienteNovoCodigoRepetidoEEnderecoVazio)
     EXPECT_EQ(Texto("SELECT COUNT(*) FROM ALLENDCLIFOR WHERE FK_CLIFOR = 300"), QStringLiteral("0"));
     EXPECT_EQ(Texto("SELECT NOME FROM ALLCONTATOCLIFOR WHERE FK_CLIFOR = 300"), QStringLiteral("DELTA LOCACOES LTDA"));
     EXPECT_FALSE(tela.PanelCliFor->isEnabled());
+}
+
+// With the street typed, Tab past the blank state on the way to the
+// municipality (whose choice fills the state) refuses nothing; a state the
+// user clears is refused as it is left.
+TEST_F(PreContratoTelasTest, PreClienteEstadoEmBrancoSoRecusadoDepoisDeDigitado)
+{
+    TManPreCliente tela;
+    tela.CreateForm();
+    tela.show();
+    QApplication::setActiveWindow(&tela);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&tela));
+    tela.KxPageControl->setCurrentWidget(tela.KxPagDados);
+    ASSERT_EQ(Clica(tela.ToolNavigator1, nbNovo), QStringList{});
+    Campo(tela.qEndCliFor, "ENDERECO", QStringLiteral("RUA NOVA"));
+    tela.qEndCliFor->FieldByName(QStringLiteral("FK_UF"))->Clear();
+    QApplication::processEvents();
+    {
+        TKxScriptedMessageSink caixas;
+        tela.ldbEstado->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(tela.ldbEstado, Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_TRUE(caixas.Texts().isEmpty()) << caixas.Texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(tela.ldbEstado->hasFocus());
+    }
+    {
+        TKxScriptedMessageSink caixas;
+        tela.ldbEstado->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(tela.ldbEstado, Qt::Key_X);
+        QTest::keyClick(tela.ldbEstado, Qt::Key_Backspace);
+        QTest::keyClick(tela.ldbEstado, Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_EQ(caixas.Texts(), QStringList{QStringLiteral("O campo Estado não pode estar em branco!")});
+        EXPECT_TRUE(tela.ldbEstado->hasFocus());
+    }
+    // Filled, the state lets the user go.
+    TKxScriptedMessageSink caixas;
+    Campo(tela.qEndCliFor, "FK_UF", QStringLiteral("SP"));
+    QTest::keyClick(tela.ldbEstado, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_FALSE(tela.ldbEstado->hasFocus());
+    tela.qCliFor->Cancel();
 }
 
 TEST_F(PreContratoTelasTest, PreClienteEditadoTornaOEnderecoUnicoDeTodosOsTipos)

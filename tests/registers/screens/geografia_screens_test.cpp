@@ -211,6 +211,14 @@ TEST_F(GeografiaScreensTest, LeavingTheStateCodeChecksItAtOnce)
         screen->Estado->setFocus();
         EXPECT_TRUE(sink.Texts().isEmpty());
         ASSERT_TRUE(screen->Estado->hasFocus());
+        // Passing through the blank name refuses nothing: the save checks it.
+        screen->AliqInternaIcms->setFocus();
+        EXPECT_TRUE(sink.Texts().isEmpty());
+        ASSERT_TRUE(screen->AliqInternaIcms->hasFocus());
+        // Typed in and left blank, it is refused as it is left.
+        screen->Estado->setFocus();
+        QTest::keyClick(screen->Estado, Qt::Key_A);
+        QTest::keyClick(screen->Estado, Qt::Key_Backspace);
         screen->AliqInternaIcms->setFocus();
         EXPECT_EQ(sink.Texts(), QStringList{QStringLiteral("O campo Nome não pode estar em branco!")});
         EXPECT_TRUE(screen->Estado->hasFocus());

@@ -123,6 +123,37 @@ TEST_F(ManCliForPaginasTest, ACommaTypedInTheRegistrationIsAFullStop)
     EXPECT_EQ(ie->text(), QStringLiteral("110.042"));
 }
 
+// A new address: Tab past the blank state on the way to the municipality,
+// whose choice fills the state, refuses nothing before the save.
+TEST_F(ManCliForPaginasTest, TheMunicipalityFillsTheStateWithoutARefusalOnTheWay)
+{
+    Cria();
+    Abre(1);
+    QApplication::setActiveWindow(screen.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    screen->ToolNavigator1->ButtonClick(nbEditar);
+    screen->PageCliFor->setCurrentWidget(screen->fraEndereco);
+    screen->fraEndereco->tnEndereco->ButtonClick(nbNovo);
+    TKxDataSet* q = screen->qEndCliFor;
+    ASSERT_EQ(q->State(), dsInsert);
+    q->FieldByName(QStringLiteral("FK_UF"))->Clear();
+    q->FieldByName(QStringLiteral("FK_MUNICIPIO"))->Clear();
+    QApplication::processEvents();
+    TKxScriptedMessageSink sink;
+    TFraCliForEndereco* endereco = screen->fraEndereco;
+    endereco->ldbEstado->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(endereco->ldbEstado, Qt::Key_Tab);
+    endereco->ldbMunicipio->setFocus();
+    QApplication::processEvents();
+    QTest::keyClicks(endereco->ldbMunicipio, QStringLiteral("3550308"));
+    QTest::keyClick(endereco->ldbMunicipio, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_TRUE(sink.Texts().isEmpty()) << sink.Texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(q->FieldByName(QStringLiteral("FK_UF"))->AsString().trimmed(), QStringLiteral("SP"));
+    q->Cancel();
+}
+
 TEST_F(ManCliForPaginasTest, DayOfMonthAndWeekdayExcludeEachOther)
 {
     Cria();

@@ -131,6 +131,65 @@ TEST_F(ManEmpresaTest, EnteringTheBlankUfToFillItRefusesNothing)
     EXPECT_EQ(Dados()->State(), dsInsert);
 }
 
+// The focus passing through a blank name or date (Tab on the way elsewhere)
+// refuses nothing, and the save still refuses them; the user who typed in the
+// field and left it blank is told at once and kept there.
+TEST_F(ManEmpresaTest, ABlankFieldIsRefusedOnLeavingOnlyAfterTyping)
+{
+    Nova();
+    Campo("NOMEEMPRESA")->Clear();
+    Campo("DATAABERTURA")->Clear();
+    struct Caso {
+        const char* nome;
+        QWidget* pagina;
+        TLabelDBEdit* campo;
+        const char* coluna;
+        QVariant valor;
+        QString mensagem;
+    } casos[] = {
+        {"name", screen->tsCadastrais, screen->edtNome, "NOMEEMPRESA", QStringLiteral("TERCEIRA"),
+         QStringLiteral("O Nome da Empresa deve ser definido!")},
+        {"opening date", screen->tsAdicionais, screen->edtDataAbertura, "DATAABERTURA", QDate(2021, 1, 1),
+         QStringLiteral("O campo Data Abertura deve ser preenchido!")},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        screen->pgcDados->setCurrentWidget(caso.pagina);
+        caso.campo->setFocus();
+        QApplication::processEvents();
+        TKxScriptedMessageSink sink;
+        QTest::keyClick(caso.campo, Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_TRUE(sink.Texts().isEmpty()) << sink.Texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(caso.campo->hasFocus());
+    }
+    EXPECT_EQ(Clica(nbGravar), QStringList{QStringLiteral("O Nome da Empresa deve ser definido!")});
+    EXPECT_EQ(Dados()->State(), dsInsert);
+
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        screen->pgcDados->setCurrentWidget(caso.pagina);
+        caso.campo->setFocus();
+        QApplication::processEvents();
+        {
+            TKxScriptedMessageSink sink;
+            QTest::keyClick(caso.campo, Qt::Key_1);
+            QTest::keyClick(caso.campo, Qt::Key_Backspace);
+            QTest::keyClick(caso.campo, Qt::Key_Tab);
+            QApplication::processEvents();
+            EXPECT_EQ(sink.Texts(), QStringList{caso.mensagem});
+            EXPECT_TRUE(caso.campo->hasFocus());
+        }
+        // Filled, the field lets the user go.
+        Campo(caso.coluna)->SetValue(caso.valor);
+        TKxScriptedMessageSink sink;
+        QTest::keyClick(caso.campo, Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_TRUE(sink.Texts().isEmpty()) << sink.Texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(caso.campo->hasFocus());
+    }
+}
+
 TEST_F(ManEmpresaTest, EachCheckNamesItsFaultOnItsPageAndFocusesItsControl)
 {
     struct Caso {

@@ -15,7 +15,9 @@
 #include "runtimesession.h"
 #include "testdatabase.h"
 
+#include <QApplication>
 #include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -108,6 +110,54 @@ protected:
     TKxTestDatabase m_db;
     std::unique_ptr<TManPreClienteAvancado> screen;
 };
+
+// The user tabs past the blank state on the way to the municipality, whose
+// choice fills it: nothing is refused before the save. A state the user
+// clears is refused as they leave it.
+TEST_F(ManPreClienteTest, TheStateIsNotRefusedWhileTheMunicipalityFillsIt)
+{
+    QApplication::setActiveWindow(screen.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    Novo();
+    Preenche();
+    screen->PageCliFor->setCurrentWidget(screen->tsEnderecos);
+    screen->tnEndereco->ButtonClick(nbNovo);
+    TKxDataSet* q = screen->qEndCliFor;
+    ASSERT_EQ(q->State(), dsInsert);
+    q->FieldByName(QStringLiteral("ENDERECO"))->SetAsString(QStringLiteral("RUA NOVA"));
+    QApplication::processEvents();
+    {
+        TKxScriptedMessageSink sink;
+        screen->ldbEstado->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(screen->ldbEstado, Qt::Key_Tab);
+        screen->ldbMunicipio->setFocus();
+        QApplication::processEvents();
+        QTest::keyClicks(screen->ldbMunicipio, QStringLiteral("3550308"));
+        QTest::keyClick(screen->ldbMunicipio, Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_TRUE(sink.Texts().isEmpty()) << sink.Texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(q->FieldByName(QStringLiteral("FK_UF"))->AsString().trimmed().toStdString(), "SP");
+    }
+    {
+        TKxScriptedMessageSink sink;
+        screen->ldbEstado->setFocus();
+        QApplication::processEvents();
+        screen->ldbEstado->selectAll();
+        QTest::keyClick(screen->ldbEstado, Qt::Key_Delete);
+        QTest::keyClick(screen->ldbEstado, Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_EQ(sink.Texts(), QStringList{QStringLiteral("O campo Estado não pode estar em branco!")});
+        EXPECT_TRUE(screen->ldbEstado->hasFocus());
+    }
+    // Filled again, the state lets the user go.
+    TKxScriptedMessageSink sink;
+    QTest::keyClicks(screen->ldbEstado, QStringLiteral("SP"));
+    QTest::keyClick(screen->ldbEstado, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_TRUE(sink.Texts().isEmpty()) << sink.Texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(screen->ldbEstado->hasFocus());
+}
 
 TEST_F(ManPreClienteTest, SearchListsOnlyPreClients)
 {

@@ -7,6 +7,7 @@
 #include "kxdbgrid.h"
 #include "kxexception.h"
 #include "kxfield.h"
+#include "kxlocatecode.h"
 #include "formlauncher.h"
 #include "kxmessagesink.h"
 #include "kxtoolnavigator.h"
@@ -30,6 +31,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QPointer>
 #include <QPushButton>
@@ -299,6 +301,35 @@ TEST_F(ManProdutoTest, StockPlacesRefuseRepeatsAndASecondDefaultOfTheSameCompany
     screen->ToolNavigator1->ButtonClick(nbGravar);
     EXPECT_EQ(Conta("SELECT COUNT(1) FROM FATPRODLOCALEST WHERE FK_PRODUTO = 'P1'"), 3);
     EXPECT_EQ(Conta("SELECT COUNT(1) FROM FATPRODLOCALEST WHERE FK_PRODUTO = 'P1' AND ENDERECOFISICO = 'RUA A'"), 1);
+}
+
+// Coming to the stock place before the company (a click, or Tab past the
+// blank company) refuses nothing and keeps the focus there; the row's save
+// names the blank company.
+TEST_F(ManProdutoTest, TheBlankCompanyIsToldOnSavingThePlaceNotOnReachingIt)
+{
+    AbreProduto(QStringLiteral("P1"));
+    QApplication::setActiveWindow(screen.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    TKxDataSet* locais = screen->Dm()->qFatProdLocalEst;
+    TManProdutoLocais* tab = screen->Locais();
+    screen->ToolNavigator1->ButtonClick(nbEditar);
+    screen->KxPageControl->setCurrentWidget(screen->KxPagDados);
+    screen->PageCadastro->setCurrentWidget(screen->tsLocalEst);
+    tab->tnLocalEst->ButtonClick(nbNovo);
+    ASSERT_EQ(locais->State(), dsInsert);
+    Campo(locais, "FK_EMPRESA")->Clear();
+    QApplication::processEvents();
+    TKxScriptedMessageSink mensagens;
+    tab->lcLocalEstoque->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(mensagens.Texts().isEmpty()) << T(mensagens.Texts());
+    EXPECT_TRUE(tab->lcLocalEstoque->hasFocus());
+    Campo(locais, "FK_LOCALESTOQUE")->SetAsInteger(4);
+    tab->tnLocalEst->ButtonClick(nbGravar);
+    EXPECT_EQ(T(mensagens.Texts()), T(QStringList{QStringLiteral("O campo Empresa não pode estar em branco!")}));
+    EXPECT_EQ(locais->State(), dsInsert);
+    locais->Cancel();
 }
 
 TEST_F(ManProdutoTest, AServicesPlaceIsDefault)
