@@ -142,8 +142,10 @@ void Cadastros(TKxConnection& connection)
                 QStringLiteral("INSERT INTO LAYOUTSXML (PK_LAYOUTSXML, NOME, FK_TIPOLAYOUTXML, XML) "
                                "VALUES ('BENCH', 'Nota', 'NFS', :X)"),
                 {{QStringLiteral("X"), Layout()}});
+    // The bench's own group in place of the one a new database ships.
     kxsql::Exec(&connection,
-                QStringLiteral("INSERT INTO DATALOADERS (NOME, XML) VALUES ('NF SAIDA (COMPLETO)', :X)"),
+                QStringLiteral("UPDATE OR INSERT INTO DATALOADERS (NOME, XML) VALUES ('NF SAIDA (COMPLETO)', :X) "
+                               "MATCHING (NOME)"),
                 {{QStringLiteral("X"), Grupo()}});
     kxsql::Exec(&connection, QStringLiteral("UPDATE FATPREFERENCIA SET QTDITENSNOTA = 10"));
     transacao.Commit();

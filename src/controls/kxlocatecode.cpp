@@ -778,6 +778,27 @@ int TKxLocateCode::BuscaDescricaoTabela(const QString& text)
 
 namespace kxlocatecode {
 
+// The key of the one row a query finds, which joins the look-up's cache; an
+// invalid variant when it finds none, several, or cannot run on this table.
+QVariant ChaveDaUnicaLinha(TKxDataSet& query, TKxClientDataSet* cache, const QString& column)
+{
+    try {
+        query.Open();
+    } catch (const EKxError&) {
+        return QVariant();
+    }
+    // Only a code that names one row: "1" between "01" and "001" is no answer.
+    if (query.IsEmpty() || query.RecordCount() != 1)
+        return QVariant();
+    const QVariant key = query.FieldByName(column)->Value();
+    cache->Append();
+    for (int i = 0; i < cache->FieldCount() && i < query.FieldCount(); ++i)
+        cache->Fields(i)->SetValue(query.Fields(i)->Value());
+    cache->Post();
+    cache->MergeChangeLog();
+    return key;
+}
+
 // The stored key of a text code typed otherwise ("00" for the situation
 // "000", "un" for "UN"), when exactly one row of the look-up has it; an
 // invalid variant when none. The row found joins the look-up's cache.
@@ -801,21 +822,25 @@ QVariant CodigoComoDigitado(TKxLocateCode* edit, const QString& typed)
                              + QStringLiteral(")) = ") + Parametro("CODIGO") + AndWhere(edit->LocateWhere()));
         query.SetParamByName(QStringLiteral("CODIGO"), code.toUpper());
     }
-    try {
-        query.Open();
-    } catch (const EKxError&) {
+    return ChaveDaUnicaLinha(query, cache, column);
+}
+
+// A municipality typed by its IBGE code: the register keeps keys of its own for
+// a few (São Paulo's is 1), so seven digits that are no key are looked for in
+// the table's IBGE column, where it has one.
+QVariant CodigoIbge(TKxLocateCode* edit, const QString& typed)
+{
+    TKxClientDataSet* cache = edit->GetDataSet();
+    const QString code = typed.trimmed();
+    if (!cache || !cache->Active() || code.size() != 7 || !SoDigitos(code))
         return QVariant();
-    }
-    // Only a code that names one row: "1" between "01" and "001" is no answer.
-    if (query.IsEmpty() || query.RecordCount() != 1)
-        return QVariant();
-    const QVariant key = query.FieldByName(column)->Value();
-    cache->Append();
-    for (int i = 0; i < cache->FieldCount() && i < query.FieldCount(); ++i)
-        cache->Fields(i)->SetValue(query.Fields(i)->Value());
-    cache->Post();
-    cache->MergeChangeLog();
-    return key;
+    TKxDataSet query;
+    query.Name = edit->objectName();
+    query.SetConnection(edit->LookupConnection());
+    query.SetCommandText(edit->SelectSql() + QStringLiteral(" Where Trim(CODIBGE) = ") + Parametro("CODIGO")
+                         + AndWhere(edit->LocateWhere()));
+    query.SetParamByName(QStringLiteral("CODIGO"), code);
+    return ChaveDaUnicaLinha(query, cache, edit->LocateKeyField());
 }
 
 } // namespace kxlocatecode
@@ -971,7 +996,9 @@ void TKxLocateCode::BeforeExit()
     bool found = Localiza();
     if (!found && !UsaVirtual()) {
         // The code as the user types it: the stored one takes its place.
-        const QVariant stored = kxlocatecode::CodigoComoDigitado(this, field->AsString());
+        QVariant stored = kxlocatecode::CodigoComoDigitado(this, field->AsString());
+        if (!stored.isValid() || stored.isNull())
+            stored = kxlocatecode::CodigoIbge(this, field->AsString());
         if (stored.isValid() && !stored.isNull()) {
             SetValorCampo(stored);
             found = Localiza();
