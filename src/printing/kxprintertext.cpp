@@ -396,3 +396,12 @@ bool TKxPrinterText::SelecionaImpressora(const QString& caption)
         SetDefaultPrinter(Local);
     return true;
 }
+
+QString KxArquivoPreviewTemporario(const QString& prefixo)
+{
+    QTemporaryFile arquivo(QDir::temp().filePath(prefixo + QStringLiteral("-XXXXXX.txt")));
+    arquivo.setAutoRemove(false);
+    if (!arquivo.open())
+        throw EKxError(QStringLiteral("-Não foi possível criar o arquivo do preview."));
+    return arquivo.fileName();
+}

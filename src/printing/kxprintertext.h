@@ -80,6 +80,12 @@ private:
     unsigned m_bits = 0;
 };
 
+// An empty file of its own in the system's temporary folder
+// ("<prefixo>-XXXXXX.txt") for a preview of text printed to a file, so that
+// workstations sharing a folder never write into each other's; the preview
+// removes it. Refused with a message when it cannot be made.
+QString KxArquivoPreviewTemporario(const QString& prefixo);
+
 // Fixed-layout text pages for dot-matrix, laser and ink-jet printers in their
 // text mode. Texts are written on a page of lines at a line and a column with
 // style flags; Imprime sends the page with the printer kind's codes around the

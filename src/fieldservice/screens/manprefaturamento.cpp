@@ -25,7 +25,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
-#include <QDir>
 #include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -35,7 +34,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QTemporaryFile>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -632,14 +630,7 @@ void TManPreFaturamento::btnResumoClick(bool todos)
         return;
     const auto impressao = NovaImpressaoPreFaturamento(m_pre, cbEmpresa, lbEditDataFaturamento);
     if (Pergunta(QStringLiteral("Deseja visualizar o preview?")) == IDYES) {
-        // A file of its own for each preview, so that workstations sharing a
-        // folder never write into each other's; the preview deletes it.
-        QTemporaryFile arquivo(QDir::temp().filePath(QStringLiteral("PreFatTemp-XXXXXX.txt")));
-        arquivo.setAutoRemove(false);
-        if (!arquivo.open())
-            throw EKxError(QStringLiteral("-Não foi possível criar o arquivo do preview."));
-        const QString nome = arquivo.fileName();
-        arquivo.close();
+        const QString nome = KxArquivoPreviewTemporario(QStringLiteral("PreFatTemp"));
         m_impressora->FileName = nome;
         try {
             impressao->ImprimeResumo(*m_impressora, todos);

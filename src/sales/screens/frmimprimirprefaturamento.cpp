@@ -17,7 +17,6 @@
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -25,7 +24,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTemporaryFile>
 #include <QVBoxLayout>
 
 namespace frmimprimirprefaturamento {
@@ -177,13 +175,7 @@ void TFrmImprimirPreFaturamento::Imprimir()
             m_resumo->Empresa.insert(empresa->Fields(i)->FieldName().toUpper(), empresa->Fields(i)->Value());
 
     if (Pergunta(QStringLiteral("Deseja visualizar o preview ?")) == IDYES) {
-        // A file of its own for each preview, removed by the preview.
-        QTemporaryFile arquivo(QDir::temp().filePath(QStringLiteral("PreFatTemp-XXXXXX.txt")));
-        arquivo.setAutoRemove(false);
-        if (!arquivo.open())
-            throw EKxError(QStringLiteral("-Não foi possível criar o arquivo do preview."));
-        const QString nome = arquivo.fileName();
-        arquivo.close();
+        const QString nome = KxArquivoPreviewTemporario(QStringLiteral("PreFatTemp"));
         m_impressora->FileName = nome;
         try {
             m_resumo->Imprime(*m_impressora, marcados);
