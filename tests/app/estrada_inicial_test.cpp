@@ -11,44 +11,13 @@
 // work area at 1366 x 768.
 #include "estrada_passos.h"
 
-#include "classiffiscal.h"
-#include "dmcom.h"
-#include "frmclassfiscal.h"
-#include "mancrec.h"
-#include "mancrecacoes.h"
-#include "mancrecdocbaixa.h"
-#include "manclifor.h"
-#include "mancliforendereco.h"
-#include "manempresa.h"
-#include "manproduto.h"
-
 #include "frapedidosaidadados.h"
-#include "frapedidosaidaitem.h"
-#include "frmfaturarpedidosaida.h"
 #include "frmliberarpedidosaida.h"
-#include "frmpedidosaida.h"
-#include "itempedidosaida.h"
-#include "notasaida.h"
-#include "pedidosaida.h"
-#include "pedidosaidaatendimentohandle.h"
-#include "pedidosaidaatendimentoparanotahandle.h"
 
-#include "frmconfignfesefaz.h"
-#include "frmenvianfesped.h"
-#include "frmimprimedanfe.h"
 #include "frmnotasaida.h"
-#include "frmretornonfesped.h"
-#include "frmselectcertificate.h"
-#include "kxdbgrid.h"
-#include "kxmemo.h"
-#include "nfeentrada.h"
-#include "poppler.h"
-#include "../nfe/nfeservidor_fixture.h"
 
 #include <QGuiApplication>
 #include <QHeaderView>
-#include <QListWidget>
-#include <QRadioButton>
 #include <QScreen>
 
 namespace estrada_inicial_test {
