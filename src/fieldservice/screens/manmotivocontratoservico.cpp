@@ -83,7 +83,13 @@ void TManMotivoContratoServico::FormCreate()
 void TManMotivoContratoServico::FormActivate()
 {
     TFormPadraoSql::FormActivate();
-    // Every activation: the search page, run again, the data panel off.
+    // The first activation: the search page, run, the data panel off. The
+    // window is activated again whenever a message box over it closes or the
+    // user comes back from another window; the reason being typed or looked
+    // at stays on screen then.
+    if (m_ativado)
+        return;
+    m_ativado = true;
     if (PermiteSairEdicao(KxPageControl, ToolNavigator1)) {
         HabilitaEdicao(false);
         KxPageControl->setCurrentWidget(KxPagPesquisa);

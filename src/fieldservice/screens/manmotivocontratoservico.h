@@ -34,4 +34,7 @@ public:
 protected:
     void FormCreate() override;
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool m_ativado = false;
 };

@@ -12,6 +12,8 @@
 #include "kxfield.h"
 #include "kxlocatecode.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGroupBox>
 #include <QTabWidget>
 
@@ -157,6 +159,10 @@ TEST_F(CampoTelasTest, ReasonRegistersKeepTheirRows)
         TManMotivoContratoServico tela;
         tela.CreateForm();
         tela.show();
+        // The first activation shows the search page.
+        QEvent ativa(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(&tela, &ativa);
+        EXPECT_EQ(tela.KxPageControl->currentWidget(), tela.KxPagPesquisa);
         tela.KxPageControl->setCurrentWidget(tela.KxPagDados);
         ASSERT_EQ(Clica(tela.ToolNavigator1, nbNovo), QStringList{});
         EXPECT_TRUE(tela.PanelEdit->isEnabled());
@@ -166,9 +172,20 @@ TEST_F(CampoTelasTest, ReasonRegistersKeepTheirRows)
         EXPECT_EQ(Texto(QStringLiteral("SELECT DESCRICAO FROM FATMOTIVOCONTRATOSERVICO")), "PRECO");
         EXPECT_EQ(Clica(tela.ToolNavigator1, nbDeletar, {IDNO}), QStringList{"Você deseja excluir esse Registro?"});
         EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM FATMOTIVOCONTRATOSERVICO")), "1");
-        // Another window and back: the search page again.
-        tela.FormActivate();
-        EXPECT_EQ(tela.KxPageControl->currentWidget(), tela.KxPagPesquisa);
+        // The window is activated again when a message box over it closes or
+        // the user comes back from another window: the reason shown stays, and
+        // one being typed stays in edit with its text.
+        QCoreApplication::sendEvent(&tela, &ativa);
+        EXPECT_EQ(tela.KxPageControl->currentWidget(), tela.KxPagDados);
+        EXPECT_EQ(tela.qFatMotivoContratoServico->FieldByName(QStringLiteral("DESCRICAO"))->AsString(), "PRECO");
+        ASSERT_EQ(Clica(tela.ToolNavigator1, nbNovo), QStringList{});
+        tela.qFatMotivoContratoServico->FieldByName(QStringLiteral("DESCRICAO"))->SetAsString(QStringLiteral("PRAZO"));
+        QCoreApplication::sendEvent(&tela, &ativa);
+        EXPECT_EQ(tela.KxPageControl->currentWidget(), tela.KxPagDados);
+        EXPECT_TRUE(tela.PanelEdit->isEnabled());
+        EXPECT_EQ(tela.qFatMotivoContratoServico->FieldByName(QStringLiteral("DESCRICAO"))->AsString(), "PRAZO");
+        EXPECT_EQ(Clica(tela.ToolNavigator1, nbGravar), QStringList{});
+        EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM FATMOTIVOCONTRATOSERVICO WHERE DESCRICAO = 'PRAZO'")), "1");
         tela.close();
     }
 }
