@@ -118,9 +118,13 @@ void TManMotivoContratoServico::KxPageControlChange()
 {
     TFormPadraoSql::KxPageControlChange();
     qFatMotivoContratoServico->Close();
-    if (KxPageControl->currentWidget() != KxPagDados)
+    if (KxPageControl->currentWidget() != KxPagDados) {
+        m_chaveGravada = 0;
         return;
-    const qint64 chave = manmotivocontratoservico::Chave(lkfMotivoContratoServico, QStringLiteral("Codigo"));
+    }
+    const qint64 chave = m_chaveGravada > 0
+                             ? m_chaveGravada
+                             : manmotivocontratoservico::Chave(lkfMotivoContratoServico, QStringLiteral("Codigo"));
     qFatMotivoContratoServico->SetParamByName(QStringLiteral("PK_MOTIVOCONTRATOSERVICO"), QString::number(chave));
     qFatMotivoContratoServico->Open();
 }
@@ -168,10 +172,14 @@ void TManMotivoContratoServico::ToolNavigator1AfterManagerRec(int operation, boo
         break;
     case kxNavGravar:
     case kxNavDeletar:
-        if (erroTrans)
+        if (erroTrans) {
             MensagemErroGravar();
-        else
+        } else {
+            m_chaveGravada = operation == kxNavGravar
+                                 ? TFinRegistro::Texto(qFatMotivoContratoServico, "PK_MOTIVOCONTRATOSERVICO").toLongLong()
+                                 : 0;
             TFinRegistro::Confirma(qFatMotivoContratoServico);
+        }
         HabilitaEdicao(false);
         break;
     case kxNavCancelar:

@@ -37,4 +37,7 @@ protected:
 
 private:
     bool m_ativado = false;
+    // The key of the reason last saved: the data page reopens it (the base
+    // screen re-fires the page change for an Edit right after an insert).
+    qint64 m_chaveGravada = 0;
 };

@@ -190,5 +190,28 @@ TEST_F(CampoTelasTest, ReasonRegistersKeepTheirRows)
     }
 }
 
+// A reason edited right after it was saved is the same reason: the edit
+// updates it instead of saving a second one.
+TEST_F(CampoTelasTest, ReasonEditedRightAfterItsSaveKeepsItsKey)
+{
+    TManMotivoContratoServico tela;
+    tela.CreateForm();
+    tela.show();
+    tela.KxPageControl->setCurrentWidget(tela.KxPagDados);
+    TKxDataSet* dados = tela.qFatMotivoContratoServico;
+    ASSERT_EQ(Clica(tela.ToolNavigator1, nbNovo), QStringList{});
+    dados->FieldByName(QStringLiteral("DESCRICAO"))->SetAsString(QStringLiteral("preco"));
+    ASSERT_EQ(Clica(tela.ToolNavigator1, nbGravar), QStringList{});
+    const QString chave = Texto(QStringLiteral("SELECT PK_MOTIVOCONTRATOSERVICO FROM FATMOTIVOCONTRATOSERVICO"));
+    ASSERT_EQ(Clica(tela.ToolNavigator1, nbEditar), QStringList{});
+    EXPECT_EQ(dados->FieldByName(QStringLiteral("DESCRICAO"))->AsString(), "PRECO");
+    dados->FieldByName(QStringLiteral("DESCRICAO"))->SetAsString(QStringLiteral("prazo"));
+    EXPECT_EQ(Clica(tela.ToolNavigator1, nbGravar), QStringList{});
+    EXPECT_EQ(Texto(QStringLiteral("SELECT LIST(PK_MOTIVOCONTRATOSERVICO || ':' || DESCRICAO, '|') "
+                                   "FROM FATMOTIVOCONTRATOSERVICO")),
+              chave + ":PRAZO");
+    tela.close();
+}
+
 } // namespace
 } // namespace campotest
