@@ -83,7 +83,13 @@ void TManMotivoContratoServico::FormCreate()
 void TManMotivoContratoServico::FormActivate()
 {
     TFormPadraoSql::FormActivate();
-    // Every activation: the search page, run again, the data panel off.
+    // The first activation: the search page, run, the data panel off. The
+    // window is activated again whenever a message box over it closes or the
+    // user comes back from another window; the reason being typed or looked
+    // at stays on screen then.
+    if (m_ativado)
+        return;
+    m_ativado = true;
     if (PermiteSairEdicao(KxPageControl, ToolNavigator1)) {
         HabilitaEdicao(false);
         KxPageControl->setCurrentWidget(KxPagPesquisa);
@@ -112,9 +118,13 @@ void TManMotivoContratoServico::KxPageControlChange()
 {
     TFormPadraoSql::KxPageControlChange();
     qFatMotivoContratoServico->Close();
-    if (KxPageControl->currentWidget() != KxPagDados)
+    if (KxPageControl->currentWidget() != KxPagDados) {
+        m_chaveGravada = 0;
         return;
-    const qint64 chave = manmotivocontratoservico::Chave(lkfMotivoContratoServico, QStringLiteral("Codigo"));
+    }
+    const qint64 chave = m_chaveGravada > 0
+                             ? m_chaveGravada
+                             : manmotivocontratoservico::Chave(lkfMotivoContratoServico, QStringLiteral("Codigo"));
     qFatMotivoContratoServico->SetParamByName(QStringLiteral("PK_MOTIVOCONTRATOSERVICO"), QString::number(chave));
     qFatMotivoContratoServico->Open();
 }
@@ -162,10 +172,14 @@ void TManMotivoContratoServico::ToolNavigator1AfterManagerRec(int operation, boo
         break;
     case kxNavGravar:
     case kxNavDeletar:
-        if (erroTrans)
+        if (erroTrans) {
             MensagemErroGravar();
-        else
+        } else {
+            m_chaveGravada = operation == kxNavGravar
+                                 ? TFinRegistro::Texto(qFatMotivoContratoServico, "PK_MOTIVOCONTRATOSERVICO").toLongLong()
+                                 : 0;
             TFinRegistro::Confirma(qFatMotivoContratoServico);
+        }
         HabilitaEdicao(false);
         break;
     case kxNavCancelar:

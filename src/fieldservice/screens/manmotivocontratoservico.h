@@ -34,4 +34,10 @@ public:
 protected:
     void FormCreate() override;
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool m_ativado = false;
+    // The key of the reason last saved: the data page reopens it (the base
+    // screen re-fires the page change for an Edit right after an insert).
+    qint64 m_chaveGravada = 0;
 };

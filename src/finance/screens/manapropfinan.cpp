@@ -213,15 +213,18 @@ void TmanApropFinan::FormCreate()
 void TmanApropFinan::FormActivate()
 {
     TFormPadraoSql::FormActivate();
+    // The first activation only: the window is activated again whenever a
+    // message box over it closes, and the file buttons then keep what the
+    // record being typed allows ("Carregar apropriação" on a new one).
+    if (m_pesquisaCriada)
+        return;
+    m_pesquisaCriada = true;
     if (Salvar->isVisible() || manapropfinan::BotoesDeArquivo()) {
         Salvar->setEnabled(false);
         Carregar->setEnabled(false);
         SalvarTudo->setEnabled(true);
         CarregarTudo->setEnabled(true);
     }
-    if (m_pesquisaCriada)
-        return;
-    m_pesquisaCriada = true;
     KxProtege([&] {
         lkfApropFinan->SetSQL({TApropFinanFacade::GetSQLPesquisa()});
         lkfApropFinan->Execute();

@@ -103,8 +103,14 @@ void TFrmNotaSaidaConsultaNFE::SetNota(const QString& numero, const QString& ser
 
 void TFrmNotaSaidaConsultaNFE::FormActivate()
 {
+    // The query runs at the first activation only: the window is activated
+    // again each time a message box over it closes, and a new query would wipe
+    // the number, code and date the administrator is correcting (and show
+    // "RPS não encontrada." again after every close). Gravar queries again.
+    const bool primeira = !FormAtivado();
     TGRFrmPadrao::FormActivate();
-    KxProtege([this] { Consulta(); });
+    if (primeira)
+        KxProtege([this] { Consulta(); });
 }
 
 void TFrmNotaSaidaConsultaNFE::Consulta()

@@ -242,21 +242,34 @@ void TfrmPedidoSaida::FormShow()
 void TfrmPedidoSaida::FormActivate()
 {
     TfrmPadraoBusiness::FormActivate();
-    PreparaModo();
+    // The window is activated again whenever a message box over it closes or
+    // the user comes back from another window: the mode is set up once (or
+    // when the action's mode changes), so captions, visible groups and the
+    // search the user left stay as they were. An order handed over later in
+    // the action's tag still opens in consultation.
+    if (!m_modoPreparado || ModoDaAcao() != m_modo)
+        PreparaModo();
+    else
+        VerificaConsulta();
     if (m_consulta)
         ToolNavigator1->SetDireitos(m_direitosConsulta);
 }
 
-void TfrmPedidoSaida::PreparaModo()
+TModoPedidoSaida TfrmPedidoSaida::ModoDaAcao() const
 {
     const QString acao = Acao() ? Acao()->objectName().toLower() : QString();
-    TModoPedidoSaida modo = TModoPedidoSaida::Pedido;
     if (acao == QLatin1String("actorcamento"))
-        modo = TModoPedidoSaida::Orcamento;
-    else if (acao == QLatin1String("actorcamentopdv"))
-        modo = TModoPedidoSaida::OrcamentoPDV;
-    else if (acao == QLatin1String("actorcamentoavanc"))
-        modo = TModoPedidoSaida::OrcamentoAvancado;
+        return TModoPedidoSaida::Orcamento;
+    if (acao == QLatin1String("actorcamentopdv"))
+        return TModoPedidoSaida::OrcamentoPDV;
+    if (acao == QLatin1String("actorcamentoavanc"))
+        return TModoPedidoSaida::OrcamentoAvancado;
+    return TModoPedidoSaida::Pedido;
+}
+
+void TfrmPedidoSaida::PreparaModo()
+{
+    const TModoPedidoSaida modo = ModoDaAcao();
     const bool primeira = !m_modoPreparado || modo != m_modo;
     m_modo = modo;
     fraOperacoes->Modo = modo;

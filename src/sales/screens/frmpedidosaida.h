@@ -64,8 +64,11 @@ public:
     void MontaPesquisa(bool executa);
     void CarregaFiltroStatus();
     void SalvaFiltroStatus();
-    // Sets the screen up for the opening action; run at every activation.
+    // Sets the screen up for the opening action; run at the first show and
+    // again only when the action's mode changes.
     void PreparaModo();
+    // The mode the opening action asks for.
+    TModoPedidoSaida ModoDaAcao() const;
     void VerificaConsulta();
     void CarregaPedido(const QVariant& chave);
     void AtualizaOperacoes();

@@ -12,6 +12,8 @@
 #include "kxfield.h"
 #include "kxlocatecode.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGroupBox>
 #include <QTabWidget>
 
@@ -157,6 +159,10 @@ TEST_F(CampoTelasTest, ReasonRegistersKeepTheirRows)
         TManMotivoContratoServico tela;
         tela.CreateForm();
         tela.show();
+        // The first activation shows the search page.
+        QEvent ativa(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(&tela, &ativa);
+        EXPECT_EQ(tela.KxPageControl->currentWidget(), tela.KxPagPesquisa);
         tela.KxPageControl->setCurrentWidget(tela.KxPagDados);
         ASSERT_EQ(Clica(tela.ToolNavigator1, nbNovo), QStringList{});
         EXPECT_TRUE(tela.PanelEdit->isEnabled());
@@ -166,11 +172,45 @@ TEST_F(CampoTelasTest, ReasonRegistersKeepTheirRows)
         EXPECT_EQ(Texto(QStringLiteral("SELECT DESCRICAO FROM FATMOTIVOCONTRATOSERVICO")), "PRECO");
         EXPECT_EQ(Clica(tela.ToolNavigator1, nbDeletar, {IDNO}), QStringList{"Você deseja excluir esse Registro?"});
         EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM FATMOTIVOCONTRATOSERVICO")), "1");
-        // Another window and back: the search page again.
-        tela.FormActivate();
-        EXPECT_EQ(tela.KxPageControl->currentWidget(), tela.KxPagPesquisa);
+        // The window is activated again when a message box over it closes or
+        // the user comes back from another window: the reason shown stays, and
+        // one being typed stays in edit with its text.
+        QCoreApplication::sendEvent(&tela, &ativa);
+        EXPECT_EQ(tela.KxPageControl->currentWidget(), tela.KxPagDados);
+        EXPECT_EQ(tela.qFatMotivoContratoServico->FieldByName(QStringLiteral("DESCRICAO"))->AsString(), "PRECO");
+        ASSERT_EQ(Clica(tela.ToolNavigator1, nbNovo), QStringList{});
+        tela.qFatMotivoContratoServico->FieldByName(QStringLiteral("DESCRICAO"))->SetAsString(QStringLiteral("PRAZO"));
+        QCoreApplication::sendEvent(&tela, &ativa);
+        EXPECT_EQ(tela.KxPageControl->currentWidget(), tela.KxPagDados);
+        EXPECT_TRUE(tela.PanelEdit->isEnabled());
+        EXPECT_EQ(tela.qFatMotivoContratoServico->FieldByName(QStringLiteral("DESCRICAO"))->AsString(), "PRAZO");
+        EXPECT_EQ(Clica(tela.ToolNavigator1, nbGravar), QStringList{});
+        EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM FATMOTIVOCONTRATOSERVICO WHERE DESCRICAO = 'PRAZO'")), "1");
         tela.close();
     }
+}
+
+// A reason edited right after it was saved is the same reason: the edit
+// updates it instead of saving a second one.
+TEST_F(CampoTelasTest, ReasonEditedRightAfterItsSaveKeepsItsKey)
+{
+    TManMotivoContratoServico tela;
+    tela.CreateForm();
+    tela.show();
+    tela.KxPageControl->setCurrentWidget(tela.KxPagDados);
+    TKxDataSet* dados = tela.qFatMotivoContratoServico;
+    ASSERT_EQ(Clica(tela.ToolNavigator1, nbNovo), QStringList{});
+    dados->FieldByName(QStringLiteral("DESCRICAO"))->SetAsString(QStringLiteral("preco"));
+    ASSERT_EQ(Clica(tela.ToolNavigator1, nbGravar), QStringList{});
+    const QString chave = Texto(QStringLiteral("SELECT PK_MOTIVOCONTRATOSERVICO FROM FATMOTIVOCONTRATOSERVICO"));
+    ASSERT_EQ(Clica(tela.ToolNavigator1, nbEditar), QStringList{});
+    EXPECT_EQ(dados->FieldByName(QStringLiteral("DESCRICAO"))->AsString(), "PRECO");
+    dados->FieldByName(QStringLiteral("DESCRICAO"))->SetAsString(QStringLiteral("prazo"));
+    EXPECT_EQ(Clica(tela.ToolNavigator1, nbGravar), QStringList{});
+    EXPECT_EQ(Texto(QStringLiteral("SELECT LIST(PK_MOTIVOCONTRATOSERVICO || ':' || DESCRICAO, '|') "
+                                   "FROM FATMOTIVOCONTRATOSERVICO")),
+              chave + ":PRAZO");
+    tela.close();
 }
 
 } // namespace

@@ -28,7 +28,9 @@
 #include "tools.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -325,6 +327,11 @@ TEST_F(ApropFinanScreensTest, OneAppropriationFileLoadsIntoANewRecordForItsSave)
     tela->KxPageControl->setCurrentWidget(tela->KxPagDados);
     Clica(tela->ToolNavigator1, nbNovo);
     EXPECT_TRUE(tela->Carregar->isEnabled());
+    // Activated again (a message box over it closed): the new record can still load its file.
+    QEvent ativa(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(tela, &ativa);
+    EXPECT_TRUE(tela->Carregar->isEnabled());
+    EXPECT_FALSE(tela->Salvar->isEnabled());
     tela->EscolheArquivo = [&arquivo](bool salvar, const QString&, const QString& sugerido) {
         EXPECT_FALSE(salvar);
         EXPECT_EQ(sugerido, QStringLiteral("ApropFinan.afn"));

@@ -16,6 +16,8 @@
 #include "nfespedhandle.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -148,6 +150,42 @@ TEST_F(InfoNFeTelasTest, NotaEletronicaNaoEncontradaELinkComCcmDuasVezes)
     tela.AbrirClick();
     ASSERT_EQ(m_urls.size(), 1);
     EXPECT_EQ(m_urls.front().toString(), tela.Link());
+}
+
+// Under a window manager the window is activated again whenever a message box
+// over it closes: the query runs at the first activation only, so "RPS não
+// encontrada." is said once and the administrator's corrections stay.
+TEST_F(InfoNFeTelasTest, NotaEletronicaAtivadaDeNovoGuardaOQueFoiDigitado)
+{
+    RunTimeSession()->GetERPInfo()->AdminLogin = true;
+    Nota(54);
+    QEvent ativa(QEvent::WindowActivate);
+    {
+        TFrmNotaSaidaConsultaNFE tela;
+        tela.SetNota("004354", "1", 54);
+        tela.CreateForm();
+        tela.show();
+        QCoreApplication::sendEvent(&tela, &ativa);
+        QCoreApplication::sendEvent(&tela, &ativa);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(m_caixas.count("RPS não encontrada."), 1) << m_caixas.join('\n').toStdString();
+        tela.hide();
+    }
+    m_banco.Execute({"Insert Into NotaEletronica (Pk_NotaEletronica, Fk_PedidoNota, NumeroNfe, CodVerificacao) "
+                     "Values (7, 54, '887', 'AB12CD34')"});
+    TFrmNotaSaidaConsultaNFE tela;
+    tela.SetNota("004354", "1", 54);
+    tela.CreateForm();
+    tela.show();
+    QCoreApplication::sendEvent(&tela, &ativa);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(tela.edNumeroNfe->text(), "887");
+    tela.edNumeroNfe->setText("888");
+    tela.edCodVerificacao->setText("ZZ99YY88");
+    QCoreApplication::sendEvent(&tela, &ativa);
+    EXPECT_EQ(tela.edNumeroNfe->text(), "888");
+    EXPECT_EQ(tela.edCodVerificacao->text(), "ZZ99YY88");
+    tela.hide();
 }
 
 TEST_F(InfoNFeTelasTest, CancelarNFSeMostraONumeroEAvisaQueNaoCancela)

@@ -540,6 +540,40 @@ TEST_F(Teste, ConsultationModes)
     }
 }
 
+// Under a window manager the window is activated again whenever a message box
+// over it closes or the user comes back from another window: the mode is set
+// up once, so a quotation being consulted stays in consultation, and the
+// status boxes the user ticked stay ticked.
+TEST_F(Teste, AnotherActivationKeepsTheConsultationAndTheTickedStatuses)
+{
+    QEvent ativa(QEvent::WindowActivate);
+    const qint64 chave = PedidoSalvo(3);
+    {
+        TPedidoSaida pedido;
+        pedido.LoadByPk(chave);
+        TfrmPedidoSaida* tela = Abre("actOrcamento", QVariant::fromValue(static_cast<QObject*>(&pedido)));
+        QCoreApplication::sendEvent(tela, &ativa);
+        ASSERT_TRUE(tela->EmConsulta());
+        QCoreApplication::sendEvent(tela, &ativa);
+        QCoreApplication::sendEvent(tela, &ativa);
+        EXPECT_EQ(tela->Modo(), TModoPedidoSaida::Orcamento);
+        EXPECT_TRUE(tela->windowTitle().startsWith(QStringLiteral("Consulta de Pedido...")))
+            << tela->windowTitle().toStdString();
+        EXPECT_EQ(tela->Pedido(), &pedido);
+        EXPECT_EQ(tela->KxPageControl->currentWidget(), tela->KxPagDados);
+        EXPECT_EQ(tela->ToolNavigator1->Direitos(), QStringLiteral("00110"));
+        m_tela->DestroyForm();
+        m_tela.reset();
+    }
+    TfrmPedidoSaida* tela = Abre("actPedidoSaida");
+    QCoreApplication::sendEvent(tela, &ativa);
+    for (int i = 0; i < tela->cbStatus->count(); ++i)
+        tela->cbStatus->SetChecked(i, i == 1 || i == 2);
+    QCoreApplication::sendEvent(tela, &ativa);
+    EXPECT_EQ(tela->FiltroStatus(), (QVector<int>{2, 3}));
+    EXPECT_EQ(tela->Modo(), TModoPedidoSaida::Pedido);
+}
+
 TEST_F(Teste, ScreenshotOfTheOrderScreen)
 {
     const qint64 chave = PedidoSalvo(1);
