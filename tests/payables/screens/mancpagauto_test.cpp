@@ -223,6 +223,22 @@ TEST_F(ManCPagAutoTest, TwoApportionmentRowsShowTheNoticesAndBlockTheSaveUntilTh
               "11=60.00 12=40.00");
 }
 
+// The save tells a failing field in plain words, without the field tags the
+// checks keep, and brings that field into view.
+TEST_F(ManCPagAutoTest, SaveRefusalReadsWithoutFieldTags)
+{
+    Novo(3, "300.00");
+    Rateio(11, "100.00");
+    Campo("DIAVENCTO")->Clear();
+    QStringList recusa = Grava();
+    for (QString& texto : recusa)
+        texto = texto.trimmed();
+    EXPECT_EQ(recusa, QStringList{QStringLiteral("Informe o dia de vencimento !")});
+    EXPECT_EQ(Modelo()->State(), dsInsert);
+    EXPECT_EQ(Coluna("SELECT COUNT(*) FROM FINCPAGAUTO"), "0");
+    Modelo()->Cancel();
+}
+
 TEST_F(ManCPagAutoTest, TemplateKeptGeneratesItsTitlesAndIsDeletedWithThem)
 {
     Novo(3, "300.00");
