@@ -13,6 +13,7 @@
 #include "kxeditnum.h"
 #include "kxexception.h"
 #include "kxfield.h"
+#include "kxlegendacoluna.h"
 #include "kxmessages.h"
 #include "kxprotege.h"
 #include "kxrounding.h"
@@ -691,12 +692,15 @@ void TLookUpFrm::PrepareDisplayLables()
     }
 }
 
+// The caption a column is offered by, as its grid header reads: the title the
+// screen or the dictionary gave, else the caption of the column's name
+// ("TOTALGERAL" is offered as "Total Geral", not in capitals).
 QString TLookUpFrm::LegendaDaColuna(const QString& name) const
 {
     const TKxField* f = Query->FindField(name);
-    if (!f || f->DisplayLabel.trimmed().isEmpty())
-        return name;
-    return f->DisplayLabel.trimmed();
+    if (!f)
+        return KxLegendaDaColuna(name);
+    return KxLegendaDoCampo(f).trimmed();
 }
 
 QString TLookUpFrm::NomeDoCampo(const QComboBox* combo)

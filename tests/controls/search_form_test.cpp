@@ -7,6 +7,7 @@
 #include "kxedit.h"
 #include "kxeditnum.h"
 #include "kxexception.h"
+#include "kxlocatecode.h"
 #include "kxmessages.h"
 #include "lookupform.h"
 #include "lookupfrm.h"
@@ -102,8 +103,8 @@ TEST_F(SearchFormTest, ModalSearchReturnsTheChosenRow)
         f->RetornaValor();
         return int(QDialog::Accepted);
     });
-    EXPECT_EQ(offered, (QStringList{QStringLiteral("CODIGO"), QStringLiteral("NOME"), QStringLiteral("VALOR"),
-                                    QStringLiteral("EMISSAO"), QStringLiteral("STATUS")}));
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("Código"), QStringLiteral("Nome"), QStringLiteral("Valor"),
+                                    QStringLiteral("Emissão"), QStringLiteral("Status")}));
     EXPECT_FALSE(m_button.Cancelado);
     EXPECT_EQ(m_button.ValorSelecionado, QStringLiteral("30"));
     EXPECT_EQ(m_edit.text(), QStringLiteral("30"));
@@ -311,9 +312,9 @@ TEST_F(SearchFormTest, FilterPanelOffersCaptionsAndSearchesByTheColumn)
         EXPECT_EQ(f->Query->RecordCount(), 1);
         return int(QDialog::Rejected);
     });
-    EXPECT_EQ(offered, (QStringList{QStringLiteral("CODIGO"), QStringLiteral("Nome do cliente"),
-                                    QStringLiteral("Valor do título"), QStringLiteral("EMISSAO"),
-                                    QStringLiteral("STATUS")}));
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("Código"), QStringLiteral("Nome do cliente"),
+                                    QStringLiteral("Valor do título"), QStringLiteral("Emissão"),
+                                    QStringLiteral("Status")}));
     EXPECT_EQ(m_sink.Count(), 0) << m_sink.Texts().join(QLatin1Char('|')).toStdString();
     TKxDbGrid::SetDictionaryManager(nullptr);
     FreeMetaManager();
@@ -401,7 +402,7 @@ TEST_F(SearchEmbeddedTest, SettingsFilesUseSafeNames)
     EXPECT_EQ(QFileInfo(f->ConfigPath(QStringLiteral(".ini"))).fileName(), QStringLiteral("FrmCliente____xana_maria.ini"));
     EXPECT_EQ(QFileInfo(f->ConfigPath(QStringLiteral(".ini"))).absolutePath(), QDir(m_dir.path()).absolutePath());
 
-    f->cbField->setCurrentIndex(f->cbField->findText(QStringLiteral("NOME")));
+    f->cbField->setCurrentIndex(f->cbField->findData(QStringLiteral("NOME")));
     f->cbFieldChange();
     f->CampoTotal = QStringLiteral("VALOR");
     const int valor = f->Grid->ColumnOfField(QStringLiteral("VALOR"));
@@ -419,7 +420,7 @@ TEST_F(SearchEmbeddedTest, SettingsFilesUseSafeNames)
     m_embedded->AutoExec = true;
     m_embedded->Execute();
     f = m_embedded->Form();
-    EXPECT_EQ(f->cbField->currentText(), QStringLiteral("NOME"));
+    EXPECT_EQ(f->cbField->currentText(), QStringLiteral("Nome"));
     EXPECT_EQ(f->CampoTotal, QStringLiteral("VALOR"));
     EXPECT_EQ(f->btnTotalizador->text(), QStringLiteral("TOTAL VALOR"));
     EXPECT_FALSE(f->Grid->Columns()[f->Grid->ColumnOfField(QStringLiteral("VALOR"))].Visible);
@@ -464,6 +465,64 @@ TEST_F(SearchEmbeddedTest, PanelTooSmallWithFilters)
     EXPECT_THROW(m_embedded->Execute(), EKxError);
     m_embedded->SetShowFilters(false);
     EXPECT_NO_THROW(m_embedded->Execute());
+}
+
+// The code look-up's search form (F11) heads its columns as the data grids
+// do: the caption of the column's name, never the name in capitals; a title
+// the screen gave stays as given. The column offered for the search reads
+// the same.
+TEST(SearchFormCaptions, CodeLookupShowsCaptionsForColumnNames)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TLookUpFrm::SetPastaConfig(dir.path());
+    TKxTestDatabase db;
+    db.Execute({QStringLiteral("CREATE TABLE SFTOT (PK_SFTOT INTEGER NOT NULL PRIMARY KEY, APELIDO VARCHAR(30), "
+                               "TOTALGERAL NUMERIC(15,2), SALDORECEBER NUMERIC(15,2), NUMDOCTO VARCHAR(10))"),
+                QStringLiteral("INSERT INTO SFTOT VALUES (7, 'LOJA CENTRO', 150.00, 20.00, 'A1')")});
+    TKxDataSet record;
+    TKxFieldDef key;
+    key.Name = QStringLiteral("FK_SFTOT");
+    key.DataType = ftInteger;
+    record.FieldDefs() = {key};
+    record.CreateDataSet();
+    record.Append();
+    TKxDataSource source;
+    source.SetDataSet(&record);
+    QWidget form;
+    auto* edit = new TKxLocateCode(&form);
+    edit->LocateTable = QStringLiteral("SFTOT");
+    edit->SetLocateSearchFields(QStringLiteral("APELIDO"));
+    edit->LocateColumnGrid = QStringLiteral("TOTALGERAL,SALDORECEBER,NUMDOCTO \"Documento\"");
+    edit->SetDataSource(&source);
+    edit->SetDataField(QStringLiteral("FK_SFTOT"));
+
+    QStringList headers;
+    QStringList offered;
+    TLookUpForm::ModalRunner = [&](TLookUpFrm* f) {
+        f->FormShow();
+        f->Search();
+        for (const TKxDbGridColumn& c : f->Grid->Columns()) {
+            if (c.Visible)
+                headers << f->Grid->model()->headerData(f->Grid->ColumnOfField(c.FieldName), Qt::Horizontal).toString();
+        }
+        for (int i = 0; i < f->cbField->count(); ++i)
+            offered << f->cbField->itemText(i);
+        f->Query->Locate(QStringLiteral("APELIDO"), QStringLiteral("LOJA CENTRO"));
+        f->RetornaValor();
+        return int(QDialog::Accepted);
+    };
+    TKxScriptedMessageSink sink;
+    edit->ConsultaRapida();
+    TLookUpForm::ModalRunner = nullptr;
+    TLookUpFrm::SetPastaConfig(QString());
+
+    EXPECT_EQ(headers, (QStringList{QStringLiteral("Código"), QStringLiteral("Apelido"), QStringLiteral("Total Geral"),
+                                    QStringLiteral("Saldo Receber"), QStringLiteral("Documento")}))
+        << headers.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(offered, headers) << offered.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(record.FieldByName(QStringLiteral("FK_SFTOT"))->AsInteger(), 7);
+    EXPECT_EQ(sink.Count(), 0) << sink.Texts().join(QLatin1Char('|')).toStdString();
 }
 
 TEST(SearchButton, PropertiesAndTargets)

@@ -2,6 +2,7 @@
 
 #include "colunalayoutedi.h"
 #include "gradedefinicoes.h"
+#include "kxcampodigitado.h"
 #include "kxclientdataset.h"
 #include "kxdatasource.h"
 #include "kxdataset.h"
@@ -82,8 +83,11 @@ TmanLayoutEDILine::TmanLayoutEDILine(TKxFormatText* formato, TKxDataSet* mestre,
         e->SetCaption(caption);
         e->SetDataSource(m_dsColunas);
         e->SetDataField(QString::fromLatin1(nome));
+        // A field is refused as the user leaves it after typing; one the focus
+        // merely passed through waits for the save (what it works out still
+        // goes back to the row).
         e->OnExit = [this](QWidget* sender) {
-            if (Editando(m_colunas) && !ValidaDados(sender))
+            if (Editando(m_colunas) && !ValidaDados(sender, !KxSoPassou(sender)))
                 throw EKxAbort();
         };
         return e;
@@ -104,7 +108,7 @@ TmanLayoutEDILine::TmanLayoutEDILine(TKxFormatText* formato, TKxDataSet* mestre,
     Formato->SetDataSource(m_dsColunas);
     Formato->SetDataField(QStringLiteral("Formato"));
     Formato->OnExit = [this](QWidget* sender) {
-        if (Editando(m_colunas) && !ValidaDados(sender))
+        if (Editando(m_colunas) && !ValidaDados(sender, !KxSoPassou(sender)))
             throw EKxAbort();
     };
     connect(Formato, &QComboBox::currentIndexChanged, this, [this] { FormatoChange(); });
@@ -186,7 +190,7 @@ void TmanLayoutEDILine::SetEdicao(bool flag)
         Descricao->setFocus();
 }
 
-bool TmanLayoutEDILine::ValidaDados(QWidget* sender)
+bool TmanLayoutEDILine::ValidaDados(QWidget* sender, bool recusa)
 {
     using namespace manlayoutediline;
     TColunaLayoutEDI coluna;
@@ -228,7 +232,7 @@ bool TmanLayoutEDILine::ValidaDados(QWidget* sender)
         if (conteudo != coluna.ConteudoTexto)
             m_colunas->FieldByName(QStringLiteral("Conteudo"))->SetAsString(coluna.ConteudoTexto);
     }
-    if (!falha)
+    if (!falha || !recusa)
         return true;
     Mensagem(falha->Mensagem, 0);
     if (falha->Foca) {

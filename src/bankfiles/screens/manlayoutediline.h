@@ -34,7 +34,9 @@ public:
     void SetEdicao(bool flag);
     // The checks of the control left, all of them with a null sender; false
     // after showing the failure.
-    bool ValidaDados(QWidget* sender = nullptr);
+    // Without recusa, what the checks work out goes back to the row and
+    // nothing is refused.
+    bool ValidaDados(QWidget* sender = nullptr, bool recusa = true);
 
     TKxDbGrid* grdColunas;
     TKxToolNavigator* navColunas;

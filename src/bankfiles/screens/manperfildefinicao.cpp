@@ -4,6 +4,7 @@
 #include "dmedi.h"
 #include "empresa.h"
 #include "formlauncher.h"
+#include "kxcampodigitado.h"
 #include "kxconnection.h"
 #include "kxdatasource.h"
 #include "kxdataset.h"
@@ -82,8 +83,10 @@ TmanPerfilDefinicao::TmanPerfilDefinicao(TKxDataSet* perfil, TKxDataSource* font
     DESCRICAO = Edit(pnlChave, "DESCRICAO", QStringLiteral("Descrição"), "DESCRICAO");
     NROBANCO = Edit(pnlChave, "NROBANCO", QStringLiteral("Nº Banco"), "NROBANCO");
     for (TLabelDBEdit* e : {DESCRICAO, NROBANCO}) {
+        // A field is checked as the user leaves it after typing; else on
+        // saving. The bank's number still suggests its layouts.
         e->OnExit = [this](QWidget* sender) {
-            if (Editando(m_perfil) && !ValidaDados(sender))
+            if (Editando(m_perfil) && !KxSoPassou(sender) && !ValidaDados(sender))
                 throw EKxAbort();
             if (sender == NROBANCO)
                 SugereLayouts();

@@ -11,10 +11,12 @@
 #include "titulotelas.h"
 
 #include "erpinfo.h"
+#include "kxcampodigitado.h"
 #include "kxconnection.h"
 #include "kxdatasource.h"
 #include "kxdataset.h"
 #include "kxdbcombobox.h"
+#include "kxerrorcheck.h"
 #include "kxexception.h"
 #include "kxfield.h"
 #include "kxlocatecode.h"
@@ -192,24 +194,27 @@ void TmanCPagAuto::CriaDados()
     grid->addWidget(FK_Indice, 4, 2);
     grid->addWidget(Descricao, 4, 3, 1, 2);
 
+    // A field is checked as the user leaves it after typing; one the focus
+    // merely passed through waits for the save. What a field fills runs always.
     const auto checa = [this](const char* campo) {
-        return [this, campo](QWidget*) {
-            if (EmEdicao())
+        return [this, campo](QWidget* controle) {
+            if (EmEdicao() && !KxSoPassou(controle))
                 ValidaDados(QString::fromLatin1(campo));
         };
     };
     DiaVencto->OnExit = checa("DIAVENCTO");
     NUMDOCTO->OnExit = checa("NUMDOCTO");
-    QtdeParcelas->OnExit = [this](QWidget*) { QtdeParcelasExit(); };
-    MESANOINICIAL->OnExit = [this](QWidget*) {
-        if (EmEdicao())
+    QtdeParcelas->OnExit = [this](QWidget* controle) { QtdeParcelasExit(KxSoPassou(controle)); };
+    MESANOINICIAL->OnExit = [this](QWidget* controle) {
+        if (EmEdicao() && !KxSoPassou(controle))
             ValidaDados(QStringLiteral("MESANOINICIAL"));
         AtualizaMesAnoFinal();
     };
     const auto valorExit = [this](QWidget* controle) {
         if (!EmEdicao())
             return;
-        ValidaDados(controle == ValorTotal ? QStringLiteral("VALORTOTAL") : QStringLiteral("VALORPARCELA"));
+        if (!KxSoPassou(controle))
+            ValidaDados(controle == ValorTotal ? QStringLiteral("VALORTOTAL") : QStringLiteral("VALORPARCELA"));
         fraRateio->ValorTitulo = ValorDoCampo("VALORPARCELA");
         MostraPaineisRateio();
     };
@@ -592,11 +597,12 @@ void TmanCPagAuto::ValidaRateio()
 
 void TmanCPagAuto::ValidaDados(const QString& campo)
 {
-    const bool ok = campo.isEmpty() ? m_modelo->ValidateRecord() : m_modelo->CheckField(campo);
-    if (!ok && m_modelo->HasErrors()) {
-        Mensagem(m_modelo->ErrorText(), 0);
+    // CheckField answers whether the field failed, ValidateRecord whether the
+    // row is valid. The lines are told without their field tags and the
+    // failing field comes into view.
+    const bool ok = campo.isEmpty() ? m_modelo->ValidateRecord() : !m_modelo->CheckField(campo);
+    if (!ok && m_modelo->HasErrors() && !CheckErrorList(m_modelo->Errors(), this, dsCPagAuto))
         throw EKxAbort();
-    }
 }
 
 void TmanCPagAuto::AtualizaMesAnoFinal()
@@ -620,11 +626,12 @@ void TmanCPagAuto::AtualizaMesAnoFinal()
     edtMesAnoFinal->setText(final.toString(QStringLiteral("MM/yyyy")));
 }
 
-void TmanCPagAuto::QtdeParcelasExit()
+void TmanCPagAuto::QtdeParcelasExit(bool soPassou)
 {
     if (!EmEdicao())
         return;
-    ValidaDados(QStringLiteral("QTDEPARCELAS"));
+    if (!soPassou)
+        ValidaDados(QStringLiteral("QTDEPARCELAS"));
     AtualizaMesAnoFinal();
     const int qtde = qCPagAuto->FieldByName(QStringLiteral("QTDEPARCELAS"))->AsInteger();
     TKxField* valor = qCPagAuto->FieldByName(QStringLiteral("VALORPARCELA"));

@@ -98,7 +98,9 @@ public:
     void AtualizaMesAnoFinal();
     QString PercentualMulta();
     TKxDecimal ValorMultaPorPercentual();
-    void QtdeParcelasExit();
+    // Fills the instalment value and the last month; checks the quantity
+    // unless the focus merely passed through it.
+    void QtdeParcelasExit(bool soPassou = false);
     void TipoDespesaClick();
     void MostraTipoDespesa();
     void btnGerarDespesasClick();

@@ -1,6 +1,7 @@
 #include "manfollowuphistorico.h"
 
 #include "dmfin.h"
+#include "kxcampodigitado.h"
 #include "kxconnection.h"
 #include "kxdatasource.h"
 #include "kxdataset.h"
@@ -91,8 +92,11 @@ TmanFollowUpHistorico::TmanFollowUpHistorico(QWidget* parent)
     if (QVBoxLayout* layout = KxLayoutDaPagina(KxPagDados))
         layout->addWidget(pnlEdicao);
 
-    // The description is checked when it is left while editing.
-    edtDescricao->OnExit = [this](QWidget*) {
+    // The description is checked when the user leaves it after typing while
+    // editing; one the focus merely passed through waits for the save.
+    edtDescricao->OnExit = [this](QWidget* controle) {
+        if (KxSoPassou(controle))
+            return;
         if ((qFollowUpHist->State() == dsInsert || qFollowUpHist->State() == dsEdit) && !ValidaDados())
             throw EKxAbort();
     };

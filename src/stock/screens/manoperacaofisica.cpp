@@ -362,7 +362,8 @@ bool TManOperacaoFisica::ValidaOperacao()
 bool TManOperacaoFisica::ValidaLinha()
 {
     try {
-        CheckRequiredControls({cbTipoLancamento, lcFk_LocalEstoque, cbTipoBaixa});
+        // The line's place belongs to the operation's company: none chosen yet is told here.
+        CheckRequiredControls({ldbFK_Empresas, cbTipoLancamento, lcFk_LocalEstoque, cbTipoBaixa});
     } catch (const EKxAbort&) {
         return false;
     }
@@ -371,18 +372,18 @@ bool TManOperacaoFisica::ValidaLinha()
 
 void TManOperacaoFisica::lcFk_LocalEstoqueEnter()
 {
+    // Coming to the place before a company is chosen refuses nothing: the
+    // places offered are then the session company's, and the line's save
+    // tells the blank company.
+    using manoperacaofisica::EmpresaDaSessao;
     TKxField* empresa = qFatOperFisica->FieldByName(QStringLiteral("FK_EMPRESAS"));
-    if (empresa->IsNull()) {
-        Mensagem(QStringLiteral("O campo Empresa não pode estar em branco!"), 0);
-        ldbFK_Empresas->setFocus();
-        throw EKxAbort();
-    }
+    const qint64 escolhida = empresa->IsNull() || empresa->AsLargeInt() == 0 ? EmpresaDaSessao() : empresa->AsLargeInt();
     const bool todasEmpresas =
         GetConfigGeral()->GetValue(QStringLiteral("UTILIZALOCALORIGDESTESTQ")).toString().trimmed() ==
         QLatin1String("1");
     // The company key is an integer column value, never typed text.
-    lcFk_LocalEstoque->SetLocateWhere(
-        todasEmpresas ? QString() : QStringLiteral("Fk_Empresas = ") + QString::number(empresa->AsInteger()));
+    lcFk_LocalEstoque->SetLocateWhere(todasEmpresas ? QString()
+                                                    : QStringLiteral("Fk_Empresas = ") + QString::number(escolhida));
 }
 
 void TManOperacaoFisica::ToolNavigator1BeforeManagerRec(int operation, bool& trap)

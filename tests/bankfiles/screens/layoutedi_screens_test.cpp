@@ -18,9 +18,11 @@
 #include "runtimesession.h"
 #include "testdatabase.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -255,6 +257,50 @@ TEST_F(LayoutEdiScreen, ColumnEditsWorkOutSizeAndCheckTheMacro)
     EXPECT_EQ(colunas->State(), dsBrowse);
     EXPECT_EQ(colunas->FieldByName(QStringLiteral("Conteudo"))->AsString(), QStringLiteral("#TITULO_VALOR"));
     EXPECT_EQ(colunas->RecordCount(), 1);
+    Clica(nbCancelar);
+}
+
+// Tab past the blank description of a new column refuses nothing (the save
+// tells it); typed in and left blank, it is refused as it is left.
+TEST_F(LayoutEdiScreen, BlankColumnDescriptionIsRefusedOnLeavingOnlyAfterTyping)
+{
+    Abre();
+    QApplication::setActiveWindow(m_tela);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_tela));
+    NovoLayout({});
+    m_tela->fraColunas->SetTipoEDI(4);
+    TKxToolNavigator* nav = m_tela->fraColunas->navColunas;
+    TKxClientDataSet* colunas = m_tela->Formato()->Colunas();
+    {
+        TKxScriptedMessageSink sink;
+        nav->ButtonClick(nbNovo);
+    }
+    ASSERT_EQ(colunas->State(), dsInsert);
+    TLabelDBEdit* descricao = m_tela->fraColunas->Descricao;
+    QApplication::processEvents();
+    {
+        TKxScriptedMessageSink sink;
+        descricao->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(descricao, Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_TRUE(sink.Texts().isEmpty()) << sink.Texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(descricao->hasFocus());
+    }
+    {
+        TKxScriptedMessageSink sink;
+        descricao->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(descricao, Qt::Key_X);
+        QTest::keyClick(descricao, Qt::Key_Backspace);
+        QTest::keyClick(descricao, Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_EQ(sink.Texts(), QStringList{QStringLiteral("Descrição não pode estar vazia!")});
+        EXPECT_TRUE(descricao->hasFocus());
+    }
+    colunas->FieldByName(QStringLiteral("Descricao"))->SetAsString(QStringLiteral("Valor"));
+    TKxScriptedMessageSink sink({IDYES});
+    colunas->Cancel();
     Clica(nbCancelar);
 }
 

@@ -18,12 +18,15 @@
 #include "kxmessagesink.h"
 #include "kxsql.h"
 #include "kxtoolnavigator.h"
+#include "labeldbedit.h"
 #include "runtimesession.h"
 #include "selectfolder.h"
 #include "testdatabase.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QTableWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -158,6 +161,42 @@ TEST_F(PerfisScreen, NewCnabProfileBelongsToTheSessionCompanyAndIsChecked)
     Clica(pagfor, nbNovo);
     EXPECT_EQ(pagfor->qPerfil->FieldByName(QStringLiteral("FK_EMPRESAS"))->AsInteger(), 1);
     Clica(pagfor, nbCancelar);
+}
+
+// Tab past the blank description of a new profile refuses nothing (the save
+// tells it); typed in and left blank, it is refused as it is left.
+TEST_F(PerfisScreen, BlankDescriptionIsRefusedOnLeavingOnlyAfterTyping)
+{
+    auto* tela = Abre<TmanCNABDef>();
+    QApplication::setActiveWindow(tela);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(tela));
+    Clica(tela, nbNovo);
+    ASSERT_EQ(tela->qPerfil->State(), dsInsert);
+    auto* descricao = tela->findChild<TLabelDBEdit*>(QStringLiteral("DESCRICAO"));
+    ASSERT_NE(descricao, nullptr);
+    QApplication::processEvents();
+    {
+        TKxScriptedMessageSink sink;
+        descricao->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(descricao, Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_TRUE(sink.Texts().isEmpty()) << sink.Texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(descricao->hasFocus());
+    }
+    {
+        TKxScriptedMessageSink sink;
+        descricao->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(descricao, Qt::Key_X);
+        QTest::keyClick(descricao, Qt::Key_Backspace);
+        QTest::keyClick(descricao, Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_EQ(sink.Texts(), QStringList{QStringLiteral("Descrição deve ser preenchida!")});
+        EXPECT_TRUE(descricao->hasFocus());
+    }
+    tela->qPerfil->FieldByName(QStringLiteral("DESCRICAO"))->SetAsString(QStringLiteral("itau"));
+    Clica(tela, nbCancelar);
 }
 
 TEST_F(PerfisScreen, MacroGridFollowsTheLayoutAndKeepsWhatRemains)

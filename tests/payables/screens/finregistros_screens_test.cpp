@@ -22,10 +22,12 @@
 #include "runtimesession.h"
 #include "testdatabase.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QGroupBox>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -118,6 +120,41 @@ TEST_F(FinRegistrosScreensTest, FollowUpHistoryNeedsADescriptionAndTakesAGenerat
     ASSERT_EQ(hist->State(), dsEdit);
     EXPECT_EQ(hist->FieldByName(QStringLiteral("PK_FOLLOWUPHIST"))->AsLargeInt(), chave);
     EXPECT_EQ(hist->FieldByName(QStringLiteral("DESCRICAO"))->AsString(), QStringLiteral("CLIENTE ATENDIDO"));
+    Clica(tela->ToolNavigator1, nbCancelar, {IDYES});
+}
+
+// Tab past the blank description of a new history refuses nothing (the save
+// tells it); typed in and left blank, it is refused as it is left.
+TEST_F(FinRegistrosScreensTest, FollowUpHistoryBlankDescriptionIsRefusedOnLeavingOnlyAfterTyping)
+{
+    auto* tela = Cria<TmanFollowUpHistorico>();
+    QApplication::setActiveWindow(tela);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(tela));
+    tela->KxPageControl->setCurrentWidget(tela->KxPagDados);
+    Clica(tela->ToolNavigator1, nbNovo);
+    ASSERT_EQ(tela->qFollowUpHist->State(), dsInsert);
+    QApplication::processEvents();
+    {
+        TKxScriptedMessageSink sink;
+        tela->edtDescricao->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(tela->edtDescricao, Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_TRUE(sink.Texts().isEmpty()) << sink.Texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(tela->edtDescricao->hasFocus());
+    }
+    {
+        TKxScriptedMessageSink sink;
+        tela->edtDescricao->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(tela->edtDescricao, Qt::Key_X);
+        QTest::keyClick(tela->edtDescricao, Qt::Key_Backspace);
+        QTest::keyClick(tela->edtDescricao, Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_EQ(sink.Texts(), QStringList{QStringLiteral("Obrigatório informar o campo \"Descrição\" !")});
+        EXPECT_TRUE(tela->edtDescricao->hasFocus());
+    }
+    tela->qFollowUpHist->FieldByName(QStringLiteral("DESCRICAO"))->SetAsString(QStringLiteral("retorno"));
     Clica(tela->ToolNavigator1, nbCancelar, {IDYES});
 }
 

@@ -19,9 +19,11 @@
 #include "manapropfinanrateio.h"
 #include "testdatabase.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -111,6 +113,67 @@ TEST_F(ManCPagAutoTest, QuantityTurnsTheTotalIntoTheInstalmentValue)
     EXPECT_EQ(Campo("VALORPARCELA")->AsBCD(), TfinCPagAuto::ValorIndividual());
 }
 
+// Tab past a blank day, quantity or instalment value of a new template
+// refuses nothing: the save checks them. A field the user typed in and left
+// blank is refused as it is left, and keeps the focus.
+TEST_F(ManCPagAutoTest, ABlankFieldIsRefusedOnLeavingOnlyAfterTypingInIt)
+{
+    QApplication::setActiveWindow(m_tela.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_tela.get()));
+    Novo();
+    struct Caso {
+        TLabelDBEdit* edit;
+        const char* campo;
+        const char* mensagem;
+        const char* valido;
+    } const casos[] = {
+        {m_tela->DiaVencto, "DIAVENCTO", "Informe o dia de vencimento !", "10"},
+        {m_tela->QtdeParcelas, "QTDEPARCELAS", "Obrigatório informar o Campo \"Qtde. de Parcelas\" !", "12"},
+        {m_tela->ValorParcela, "VALORPARCELA", "Obrigatório informar o campo \"Valor da Parcela\" !", "100.00"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.campo);
+        Campo(caso.campo)->Clear();
+        QApplication::processEvents();
+        {
+            TKxScriptedMessageSink sink;
+            caso.edit->setFocus();
+            QApplication::processEvents();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QApplication::processEvents();
+            EXPECT_TRUE(sink.Texts().isEmpty()) << sink.Texts().join(" | ").toStdString();
+            EXPECT_FALSE(caso.edit->isAncestorOf(QApplication::focusWidget()) || caso.edit->hasFocus());
+        }
+        {
+            TKxScriptedMessageSink sink;
+            caso.edit->setFocus();
+            QApplication::processEvents();
+            // Typed where the focus is (a number's own inner edit).
+            QWidget* digitado = QApplication::focusWidget();
+            ASSERT_NE(digitado, nullptr);
+            QTest::keyClick(digitado, Qt::Key_0);
+            QTest::keyClick(digitado, Qt::Key_Backspace);
+            QTest::keyClick(digitado, Qt::Key_Tab);
+            QApplication::processEvents();
+            QStringList textos = sink.Texts();
+            for (QString& texto : textos)
+                texto = texto.trimmed();
+            EXPECT_EQ(textos, QStringList{QString::fromUtf8(caso.mensagem)});
+            EXPECT_TRUE(caso.edit->isAncestorOf(QApplication::focusWidget()) || caso.edit->hasFocus());
+        }
+        // Filled, the field lets the user go.
+        TKxScriptedMessageSink sink;
+        if (QString::fromLatin1(caso.campo) == QLatin1String("VALORPARCELA"))
+            Campo(caso.campo)->SetAsBCD(Dec(caso.valido));
+        else
+            Campo(caso.campo)->SetAsInteger(QString::fromLatin1(caso.valido).toInt());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_FALSE(caso.edit->isAncestorOf(QApplication::focusWidget()) || caso.edit->hasFocus()) << sink.Texts().join(" | ").toStdString();
+    }
+    Modelo()->Cancel();
+}
+
 TEST_F(ManCPagAutoTest, LastMonthFollowsQuantityAndPeriodicity)
 {
     Novo();
@@ -158,6 +221,22 @@ TEST_F(ManCPagAutoTest, TwoApportionmentRowsShowTheNoticesAndBlockTheSaveUntilTh
                      "(SELECT R.* FROM FINCPAGAUTOAPROPRATEIO R JOIN FINCPAGAUTO A ON A.PK_CPAGAUTO = R.FK_CPAGAUTO "
                      "ORDER BY R.FK_APROPFINAN)"),
               "11=60.00 12=40.00");
+}
+
+// The save tells a failing field in plain words, without the field tags the
+// checks keep, and brings that field into view.
+TEST_F(ManCPagAutoTest, SaveRefusalReadsWithoutFieldTags)
+{
+    Novo(3, "300.00");
+    Rateio(11, "100.00");
+    Campo("DIAVENCTO")->Clear();
+    QStringList recusa = Grava();
+    for (QString& texto : recusa)
+        texto = texto.trimmed();
+    EXPECT_EQ(recusa, QStringList{QStringLiteral("Informe o dia de vencimento !")});
+    EXPECT_EQ(Modelo()->State(), dsInsert);
+    EXPECT_EQ(Coluna("SELECT COUNT(*) FROM FINCPAGAUTO"), "0");
+    Modelo()->Cancel();
 }
 
 TEST_F(ManCPagAutoTest, TemplateKeptGeneratesItsTitlesAndIsDeletedWithThem)

@@ -27,9 +27,11 @@
 #include "testdatabase.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGroupBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -272,7 +274,8 @@ TEST_F(ManOperacaoFisicaTest, ThePlaceLookupOffersTheOperationsCompanyOnly)
     } const casos[] = {
         {"one company", "0", 2, "Fk_Empresas = 2", ""},
         {"places of every company", "1", 1, "", ""},
-        {"no company yet", "0", 0, "", "O campo Empresa não pode estar em branco!"},
+        // Nothing refused on reaching the place: the session company's places.
+        {"no company yet", "0", 0, "Fk_Empresas = 1", ""},
     };
     Abre();
     ASSERT_TRUE(Clica(screen->ToolNavigator1, nbNovo).isEmpty());
@@ -299,6 +302,37 @@ TEST_F(ManOperacaoFisicaTest, ThePlaceLookupOffersTheOperationsCompanyOnly)
         else
             EXPECT_EQ(screen->lcFk_LocalEstoque->LocateWhere(), QString::fromLatin1(caso.condicao));
     }
+}
+
+// Coming to the place of a line before the operation's company is chosen
+// (a click, or Tab past the blank company) refuses nothing and keeps the
+// focus there; the line's save names the blank company.
+TEST_F(ManOperacaoFisicaTest, TheBlankCompanyIsToldOnSavingTheLineNotOnReachingThePlace)
+{
+    Abre();
+    QApplication::setActiveWindow(screen.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    ASSERT_TRUE(Clica(screen->ToolNavigator1, nbNovo).isEmpty());
+    Operacao("FK_EMPRESAS")->Clear();
+    ASSERT_TRUE(Clica(screen->tnOperacao, nbNovo).isEmpty());
+    QApplication::processEvents();
+    {
+        TKxScriptedMessageSink sink;
+        screen->lcFk_LocalEstoque->setFocus();
+        QApplication::processEvents();
+        EXPECT_TRUE(sink.Texts().isEmpty()) << sink.Texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(screen->lcFk_LocalEstoque->hasFocus());
+    }
+    Linha("TIPOLANCAMENTO")->SetAsString(QStringLiteral("E"));
+    Linha("FK_LOCALESTOQUE")->SetAsInteger(1);
+    Linha("TIPOBAIXA")->SetAsString(QStringLiteral("N"));
+    EXPECT_EQ(Clica(screen->tnOperacao, nbGravar), QStringList{QStringLiteral("O campo Empresa não pode estar em branco!")});
+    EXPECT_EQ(screen->qFatOperFisicaAdj->State(), dsInsert);
+    // Chosen, the company lets the line be saved.
+    Operacao("FK_EMPRESAS")->SetAsInteger(1);
+    EXPECT_TRUE(Clica(screen->tnOperacao, nbGravar).isEmpty());
+    EXPECT_EQ(screen->qFatOperFisicaAdj->State(), dsBrowse);
+    Clica(screen->ToolNavigator1, nbCancelar, {IDYES});
 }
 
 TEST_F(ManOperacaoFisicaTest, TheGridNamesKindsAndPlacesAndShowsAnUnknownPlaceByItsKey)
