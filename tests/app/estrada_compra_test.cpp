@@ -1,21 +1,21 @@
 // A new industry's first purchase, from the menus alone and the starter rows
 // a new database ships: the company's identity, a supplier in PR with CNPJ
-// and IE, a product, a requisition served into a purchase request, the
-// request quoted, the supplier's bid awarded, the purchase order made from
-// the awarded quotation and released, the goods received into an incoming
-// note with the interstate ICMS, its payable title written off, and the
-// month's SPED Fiscal, EFD-Contribuições and Sintegra files written.
+// and IE, a product and the company's buyer (what a company registers
+// itself, as the README's first day says), a requisition charged to the
+// shipped cost centre "Geral" for the shipped purpose, served into a
+// purchase request, the request quoted, the supplier's bid awarded, the
+// purchase order made from the awarded quotation and released, the goods
+// received into an incoming note with the interstate ICMS, its payable title
+// written off, and the month's SPED Fiscal, EFD-Contribuições and Sintegra
+// files written.
 #include "estrada_fixture.h"
 
 #include "classiffiscal.h"
 #include "dmcom.h"
 #include "dmfat.h"
 #include "frmclassfiscal.h"
-#include "manapropfinan.h"
-#include "mancentrocusto.h"
 #include "manclifor.h"
 #include "mancliforendereco.h"
-#include "manconsccusto.h"
 #include "mancompradores.h"
 #include "manempresa.h"
 #include "manproduto.h"
@@ -42,7 +42,6 @@
 #include "pedidocompraliberacaohandle.h"
 #include "pedidoentrada.h"
 #include "rm.h"
-#include "rmfinalidade.h"
 #include "rmitem.h"
 
 #include "mancpagdocbaixa.h"
@@ -179,64 +178,16 @@ protected:
                   QStringLiteral("UN|") + m_ncm);
     }
 
-    // "Centro de Custos": the cost centre a requisition is charged to.
-    void CentroDeCusto()
+    // The cost centre and the purpose a requisition names: the shipped
+    // "Geral", related to the shipped purchases appropriation, and "Uso
+    // geral", as the look-ups list them.
+    void CadastrosIniciais()
     {
-        auto* tela = Abre<TManCentroCusto>("ACTTABGERCENCUS");
-        ASSERT_NE(tela, nullptr);
-        EXPECT_EQ(Novo(tela, tela->qConCentroCusto,
-                       {{"CODIGO", QStringLiteral("1.01")},
-                        {"DESCRICAO", QStringLiteral("PRODUCAO")},
-                        {"APELIDO", QStringLiteral("PRODUCAO")}}),
-                  QString());
-        m_centro = Le(QStringLiteral("SELECT PK_CENTROCUSTO FROM CONCENTROCUSTO WHERE CODIGO = '1.01'"));
+        m_centro = Le(QStringLiteral("SELECT C.PK_CENTROCUSTO FROM CONCENTROCUSTO C JOIN FINAPROPFINANCCUSTO A "
+                                     "ON A.FK_CENTROCUSTO = C.PK_CENTROCUSTO AND A.FK_APROPFINAN = 9002 "
+                                     "WHERE C.DESCRICAO = 'Geral' AND C.FK_EMPRESAS = 1 AND C.ATIVO = '1'"));
         EXPECT_FALSE(m_centro.isEmpty());
-    }
-
-    // "Apropriação Financeira": the shipped purchases appropriation takes the
-    // cost centre, which the purchase formula's items may then be charged to.
-    void CentroNaApropriacao()
-    {
-        auto* tela = Abre<TmanApropFinan>("actFinTabApropFinan");
-        ASSERT_NE(tela, nullptr);
-        // The search is made when the window is first activated, which the
-        // offscreen platform never does.
-        if (!tela->lkfApropFinan->Form())
-            tela->FormActivate();
-        ASSERT_NE(tela->lkfApropFinan->Form(), nullptr);
-        // "Pesquisar" with nothing typed lists them all.
-        tela->lkfApropFinan->Form()->Edit1->clear();
-        tela->lkfApropFinan->Form()->Button1->click();
-        ASSERT_TRUE(Escolhe(tela, tela->lkfApropFinan, "ID", 9002)) << Caixas();
-        ASSERT_EQ(tela->qSelFinApropFinan->FieldByName(QStringLiteral("APELIDO"))->AsString().trimmed(),
-                  QStringLiteral("COMPRAS"));
-        EXPECT_EQ(Clica(tela->ToolNavigator1, nbEditar), QStringList{});
-        const auto anterior = TmanConsCCusto::ModalRunner;
-        int listas = 0;
-        TmanConsCCusto::ModalRunner = [&](TmanConsCCusto* lista) {
-            ++listas;
-            lista->show();
-            TKxClientDataSet* centros = lista->dbg->DataSet();
-            EXPECT_TRUE(centros && centros->Locate(QStringLiteral("PK_CENTROCUSTO"), m_centro.toLongLong()));
-            lista->dbg->SetRowSelected(true);
-            lista->btnSelecionar->click();
-            return lista->result();
-        };
-        tela->btnSelecionar->click();
-        TmanConsCCusto::ModalRunner = anterior;
-        EXPECT_EQ(listas, 1);
-        EXPECT_EQ(Clica(tela->ToolNavigator1, nbGravar), QStringList{});
-        EXPECT_EQ(Le(QStringLiteral("SELECT FK_CENTROCUSTO FROM FINAPROPFINANCCUSTO WHERE FK_APROPFINAN = 9002")), m_centro);
-    }
-
-    // "Finalidade para Requisição de Material": what a requisition is for.
-    void FinalidadeDaRequisicao()
-    {
-        auto* tela = Abre<TFrmRmFinalidade>("actRmFinalidade");
-        ASSERT_NE(tela, nullptr);
-        EXPECT_EQ(Novo(tela, tela->Finalidade()->GetInternalDataSet(), {{"DESCRICAO", QStringLiteral("PRODUCAO")}}),
-                  QString());
-        m_finalidade = Le(QStringLiteral("SELECT PK_RMFINALIDADE FROM RMFINALIDADE WHERE DESCRICAO = 'PRODUCAO'"));
+        m_finalidade = Le(QStringLiteral("SELECT PK_RMFINALIDADE FROM RMFINALIDADE WHERE DESCRICAO = 'Uso geral'"));
         EXPECT_FALSE(m_finalidade.isEmpty());
     }
 
@@ -454,8 +405,9 @@ protected:
             wizard->show();
             TKxScriptedMessageSink caixas;
             caixas.DefaultAnswer = IDYES;
-            // The purpose of the order: the shipped purchase operation.
-            DigitaNoCampo(wizard->FK_OPERNOTA, QStringLiteral("9003"));
+            // The purpose of the order: the shipped purchase operation the
+            // preferences name, with nothing typed.
+            EXPECT_EQ(wizard->Handle()->Cabecalho()->FieldByName(QStringLiteral("fk_operNota"))->AsInteger(), 9003);
             wizard->btnNext->click();
             EXPECT_EQ(wizard->Pages->currentWidget(), wizard->tbsProdutos) << caixas.Texts().join(QLatin1Char('|')).toStdString();
             wizard->btnAtenderTodos->click();
@@ -810,9 +762,7 @@ TEST_F(EstradaCompraTest, ANewIndustryBuysFromItsMenus)
     Passo("fornecedor", [&] { Fornecedor(); });
     ASSERT_GT(m_fornecedor, 0);
     Passo("produto", [&] { Produto(); });
-    Passo("centro de custo", [&] { CentroDeCusto(); });
-    Passo("centro de custo na apropriação", [&] { CentroNaApropriacao(); });
-    Passo("finalidade da requisição", [&] { FinalidadeDaRequisicao(); });
+    Passo("centro de custo e finalidade iniciais", [&] { CadastrosIniciais(); });
     Passo("requisição", [&] { Requisicao(); });
     ASSERT_GT(m_rm, 0);
     Passo("atendimento da requisição", [&] { AtendimentoRequisicao(); });

@@ -3,6 +3,7 @@
 // appropriation lists, ranges and alternative plans.
 #include "apropfinandao.h"
 #include "bancos_fixture.h"
+#include "configuracaoinicial.h"
 #include "finapropfinan.h"
 #include "finapropfinangrupo.h"
 
@@ -34,6 +35,7 @@ protected:
     void SetUp() override
     {
         BancosTest::SetUp();
+        SemConfiguracaoInicial(m_db);
         m_db.Execute({
             // Only the appropriations below: the ones a new database ships go.
             "DELETE FROM FINAPROPFINAN",

@@ -4,6 +4,7 @@
 #include "rmdao.h"
 #include "rmfinalidade.h"
 
+#include "configuracaoinicial.h"
 #include "erpinfo.h"
 #include "kxconnection.h"
 #include "kxdataset.h"
@@ -29,6 +30,7 @@ class RmDaoTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        SemConfiguracaoInicial(m_db);
         m_db.Execute({
             "INSERT INTO FATPRODUTO (PK_PRODUTO, DESCRICAO, QUANTIDADENEGAT) VALUES ('P1', 'PARAFUSO', '1')",
             "INSERT INTO RMFINALIDADE (PK_RMFINALIDADE, DESCRICAO, ATENDRMNADATARM) VALUES (1, 'CONSUMO', '1')",

@@ -23,7 +23,9 @@ inline void SemLayoutsIniciais(TKxTestDatabase& db)
 
 // Takes out of a test database the starter configuration a new database
 // ships (the rows keyed from 9001 on, the NF-e series "NFE" with the
-// preferences' outgoing series that names it, and the starter formulas), for
+// preferences' outgoing series that names it, the purchase operation the
+// preferences name for incoming notes, the cost centre "Geral" with its
+// links to the appropriations, and the starter formulas), for
 // the fixtures whose assertions count or list every row of those registers.
 // The print layouts have SemLayoutsIniciais.
 inline void SemConfiguracaoInicial(TKxTestDatabase& db)
@@ -32,6 +34,7 @@ inline void SemConfiguracaoInicial(TKxTestDatabase& db)
         QStringLiteral("DELETE FROM AUTOFISCALPADRAO WHERE PK_AUTOFISCALPADRAO BETWEEN 9001 AND 9999"),
         QStringLiteral("DELETE FROM PEDIDONOTACOMPLEMENTOLINK WHERE PK_PEDIDONOTACOMPLEMENTOLINK BETWEEN 9001 AND 9999"),
         QStringLiteral("DELETE FROM PEDIDONOTACOMPLEMENTO WHERE PK_PEDIDONOTACOMPLEMENTO BETWEEN 9001 AND 9999"),
+        QStringLiteral("UPDATE FATPREFERENCIA SET FK_OPERNOTAENTRADA = NULL WHERE FK_OPERNOTAENTRADA = 9003"),
         QStringLiteral("DELETE FROM FATOPERNOTA WHERE PK_OPERNOTA BETWEEN 9001 AND 9999"),
         QStringLiteral("DELETE FROM FATMACRO WHERE PK_MACRO IN ('VENDACONT', 'VENDACF', 'VENDASN', 'VENDASNCF', "
                        "'COMPRAMERC', 'DEVVENDA', 'DEVCOMPRA')"),
@@ -46,6 +49,9 @@ inline void SemConfiguracaoInicial(TKxTestDatabase& db)
         QStringLiteral("DELETE FROM FATSERIENOTA WHERE PK_SERIENOTA = 'NFE'"),
         QStringLiteral("DELETE FROM FATPARCCONDPAGTO WHERE FK_CONDPAGTO BETWEEN 9001 AND 9999"),
         QStringLiteral("DELETE FROM FATCONDPAGTO WHERE PK_CONDPAGTO BETWEEN 9001 AND 9999"),
+        QStringLiteral("DELETE FROM FINAPROPFINANCCUSTO WHERE PK_APROPFINANCCUSTO BETWEEN 9001 AND 9999"),
         QStringLiteral("DELETE FROM FINAPROPFINAN WHERE PK_APROPFINAN BETWEEN 9001 AND 9999"),
+        QStringLiteral("DELETE FROM CONCENTROCUSTO WHERE PK_CENTROCUSTO BETWEEN 9001 AND 9999"),
+        QStringLiteral("DELETE FROM RMFINALIDADE WHERE PK_RMFINALIDADE BETWEEN 9001 AND 9999"),
     });
 }

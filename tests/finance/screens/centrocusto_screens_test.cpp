@@ -4,6 +4,7 @@
 #include "mancentrocusto.h"
 #include "manconsccusto.h"
 
+#include "configuracaoinicial.h"
 #include "dcmetamanager.h"
 #include "dmcom.h"
 #include "kxdataset.h"
@@ -48,6 +49,7 @@ protected:
     {
         TKxDbGrid::SetDictionaryManager(nullptr);
         KxSetSaidaAbortada(false);
+        SemConfiguracaoInicial(m_db);
         m_db.Execute({
             "INSERT INTO ALLEMPRESAS (PK_Empresas, NomeEmpresa, NomeReduzido, Fk_Municipio, Fk_Preferencia, fk_uf) "
             "VALUES (2, 'Filial Norte', 'FILIAL', 1, 1, 'SP')",

@@ -9,6 +9,7 @@
 #include "fluxocontasreceber.h"
 #include "frmfluxoapropriacaonnf.h"
 
+#include "configuracaoinicial.h"
 #include "dcmetamanager.h"
 #include "excelhandle.h"
 #include "kxdataset.h"
@@ -92,6 +93,7 @@ protected:
                       .filePath(QStringLiteral("preffluxo-%1").arg(QCoreApplication::applicationPid()));
         QDir(m_pasta).removeRecursively();
         TFrmFluxoApropriacaoNNF::PastaPreferencias = m_pasta;
+        SemConfiguracaoInicial(m_db);
         m_db.Execute(
             {"INSERT INTO ALLCONTACORRENTE (PK_CONTACORRENTE, FK_EMPRESAS, NUMERO, DESCRICAO, COMPOEFLUXOCAIXA) "
              "VALUES (1, 1, '111', 'CAIXA', '1')",
