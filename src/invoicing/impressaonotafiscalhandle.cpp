@@ -455,12 +455,16 @@ void TImpressaoNotaFiscalHandle::Imprime(TNota* nota, const QString& layout, con
     settings.PrinterName = printerName;
     settings.PrinterKind = printerKind;
     settings.PrinterIndex = printerIndex;
+    // The RPS module is the caller's and lives only as long as this print:
+    // a later preparation of the same data sets must not feed a module gone.
     struct TLimpa {
         TEstado& e;
         ~TLimpa()
         {
             e.extraCfops.clear();
             e.classificationLetters.clear();
+            e.feedFiscalPrint = false;
+            e.fiscalPrintModule = nullptr;
         }
     } limpa{estado};
     TXMLLayoutPrinterHandle::Imprime(layout, params, &TImpressaoNotaFiscalHandle::PrepareNoteDataSet, settings,

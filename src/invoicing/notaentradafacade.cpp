@@ -114,8 +114,6 @@ int TNotaEntradaFacade::Imprimir(TNotaEntrada* nota)
             if (nota->IsEditing())
                 nota->Post();
             nota->ApplyUpdates(0);
-            TImpressaoNotaFiscalHandle::Imprime(nota, selecao.LayoutKey, selecao.PrinterName, selecao.PrinterKind,
-                                                selecao.PrinterIndex, false);
             TNotaEntradaDAO::AtualizaNumeroTitulos(nota->GetFieldAsInteger(TPedidoNota::pk_pedidoNota), numero);
         } catch (...) {
             nota->EnableValidation();
@@ -123,6 +121,21 @@ int TNotaEntradaFacade::Imprimir(TNotaEntrada* nota)
         }
         nota->EnableValidation();
     });
+    // The print reads the note as stored, in a transaction of its own: it
+    // runs after the commit, so that the page shows the number just taken.
+    // A print that fails leaves the note numbered, and says so; the note
+    // can be printed again.
+    try {
+        TImpressaoNotaFiscalHandle::Imprime(nota, selecao.LayoutKey, selecao.PrinterName, selecao.PrinterKind,
+                                            selecao.PrinterIndex, false);
+    } catch (const EKxAbort&) {
+    } catch (const EKxError& erro) {
+        Mensagem(QString::fromUtf8("A nota %1 foi emitida, mas não foi impressa:\r\n%2")
+                     .arg(nota->GetFieldAsString(TPedidoNota::numero).trimmed(), erro.Message()));
+    } catch (const std::exception& erro) {
+        Mensagem(QString::fromUtf8("A nota %1 foi emitida, mas não foi impressa:\r\n%2")
+                     .arg(nota->GetFieldAsString(TPedidoNota::numero).trimmed(), QString::fromUtf8(erro.what())));
+    }
     return 0;
 }
 

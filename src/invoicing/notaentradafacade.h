@@ -24,6 +24,8 @@ public:
     static int CancelaRecebimentoFiscal(TNotaEntrada* nota);
     // Numbers (when it has no number yet) and prints a note of own issue; the
     // print dialog is asked before the transaction, cancelling it changes nothing.
+    // The print comes after the commit; a print that fails keeps the number
+    // and is said.
     static int Imprimir(TNotaEntrada* nota);
     static int Reimprimir(TNotaEntrada* nota, bool preview);
     // The note's instalments written into its custom instalment rows.

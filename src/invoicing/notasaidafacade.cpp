@@ -205,6 +205,27 @@ void ImprimeEmitida(TNotaSaida* nota, const QString& layout, const QString& impr
     }
 }
 
+// The RPS of a note just issued, after the commit for the same
+// reason: the layout's data sets, read as stored, feed the RPS report. A
+// print that fails leaves the note issued, and says so.
+void ImprimeRPSEmitida(TNotaSaida* nota, const QString& layout, const QString& impressora,
+                       const QString& tipoImpressora, int indiceImpressora)
+{
+    try {
+        TDMImpressaoFiscalPrint modulo;
+        TNotaSaidaHandle::ImprimeNota(nota, layout, impressora, tipoImpressora, indiceImpressora, true, true,
+                                      &modulo);
+        modulo.Imprime();
+    } catch (const EKxAbort&) {
+    } catch (const EKxError& erro) {
+        Mensagem(QString::fromUtf8("A nota %1 foi emitida, mas o RPS não foi impresso:\r\n%2")
+                     .arg(nota->GetFieldAsString(TPedidoNota::numero).trimmed(), erro.Message()));
+    } catch (const std::exception& erro) {
+        Mensagem(QString::fromUtf8("A nota %1 foi emitida, mas o RPS não foi impresso:\r\n%2")
+                     .arg(nota->GetFieldAsString(TPedidoNota::numero).trimmed(), QString::fromUtf8(erro.what())));
+    }
+}
+
 QString Preferencia(const char* coluna)
 {
     TPrefComercial* preferencias = RunTimeSession()->GetSession()->GetEmpresa()->GetPrefComercial();
@@ -312,17 +333,9 @@ void TNotaSaidaFacade::FaturarComNumero(TNotaSaida* nota, const QString& layout,
     TNotaSaidaHandle::ValidaEnderecosCliente(nota);
     TSemValidacao semValidacao(nota);
     try {
-        EmTransacao(nota, !imprime, [&] {
+        EmTransacao(nota, true, [&] {
             const QString numero = NumeroComLock(nota);
             TNotaSaidaHandle::Faturar(nota, numero, dataEmissao);
-            if (imprime) {
-                nota->Post();
-                nota->ApplyUpdates(0);
-                TDMImpressaoFiscalPrint modulo;
-                TNotaSaidaHandle::ImprimeNota(nota, layout, impressora, tipoImpressora, indiceImpressora, true, true,
-                                              &modulo);
-                modulo.Imprime();
-            }
             TNotaSaidaHandle::MarcaEmitida(nota);
             TNotaSaidaDAO::AvancaNumeroSerieDireto(numero.toInt(), nota->GetFieldAsString(TNota::fk_serieNota),
                                                    nota->GetFieldAsInteger(TPedidoNota::fk_empresa),
@@ -337,6 +350,8 @@ void TNotaSaidaFacade::FaturarComNumero(TNotaSaida* nota, const QString& layout,
     } catch (const std::exception& erro) {
         throw EKxError(QStringLiteral("Erro no faturamento da NF. ") + QString::fromUtf8(erro.what()));
     }
+    if (imprime)
+        ImprimeRPSEmitida(nota, layout, impressora, tipoImpressora, indiceImpressora);
     Ocorrencias(nota);
 }
 

@@ -51,7 +51,8 @@ public:
     static void ImprimirComData(TNotaSaida* nota, const QString& layout, const QString& impressora,
                                 const QString& tipoImpressora, int indiceImpressora, const QDate& dataEmissao);
     // The NF-e sending and batch printing screens; failures read
-    // "Erro no faturamento da NF. " and the cause.
+    // "Erro no faturamento da NF. " and the cause. With `imprime`, the RPS
+    // is printed after the commit; its failure keeps the note issued.
     static void FaturarComNumero(TNotaSaida* nota, const QString& layout, const QString& impressora,
                                  const QString& tipoImpressora, int indiceImpressora, const QDate& dataEmissao,
                                  bool imprime);

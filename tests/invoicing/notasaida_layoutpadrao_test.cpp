@@ -5,6 +5,8 @@
 #include "emissao_fixture.h"
 
 #include "impressoratestes.h"
+#include "relatorio.h"
+#include "relatoriodocumento.h"
 
 namespace notasaida_layoutpadrao_test {
 namespace {
@@ -113,6 +115,105 @@ TEST_F(NotaLayoutPadraoTest, TheBatchPrintIssuesAndPrintsWithTheShippedLayout)
     }
     EXPECT_EQ(Texto("SELECT LIST(FK_NOTASAIDASTATUS, ',') FROM NOTASAIDA WHERE PK_PEDIDONOTA IN (1, 2)"),
               QStringLiteral("2,2"));
+}
+
+// The batch screen's service issue with the RPS: the RPS is fed by the
+// layout's data sets after the issue's commit, so it carries the number the
+// issue gave; an RPS that fails leaves the note issued, and says so.
+class NotaLayoutPadraoRpsTest : public NotaLayoutPadraoTest {
+protected:
+    void SetUp() override
+    {
+        NotaLayoutPadraoTest::SetUp();
+        m_anterior = TRelatorio::ImprimeHook;
+        TRelatorio::ImprimeHook = [this](const TRelatorioDocumento& documento) {
+            QStringList textos;
+            for (const TRelatorioFolha& folha : documento.Folhas)
+                for (const TRelatorioItem& item : folha.Itens)
+                    textos << item.Texto;
+            m_rps << textos.join(QLatin1Char('\n'));
+        };
+    }
+    void TearDown() override
+    {
+        TRelatorio::ImprimeHook = m_anterior;
+        NotaLayoutPadraoTest::TearDown();
+    }
+
+    // A layout whose group hands the RPS the note's number and its items as
+    // services; the layout's own page goes to the print file.
+    QString Layout()
+    {
+        const char* const grupo =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+            "<DataSetGroup Name=\"RPS TESTE\">"
+            "<DataSet DataSetName=\"Dados da Nota\" SQL=\"SELECT P.PK_PEDIDONOTA, P.NUMERO, N.DATAEMISSAO AS "
+            "DATA_EMISSAO FROM PEDIDONOTA P JOIN NOTA N ON N.PK_PEDIDONOTA = P.PK_PEDIDONOTA "
+            "WHERE P.PK_PEDIDONOTA = :NOTA\"><Fields/></DataSet>"
+            "<DataSet DataSetName=\"ITENS_SERVICOS\" SQL=\"SELECT I.PK_ITEMPEDIDONOTA AS PKITEM, "
+            "I.GRUPOIMPRESSAO, 'S' AS TIPOPROD, I.FK_PRODUTO AS PRODUTO, I.DESCRICAO, "
+            "I.DESCRICAO AS IMPRESSAO_DESC, I.ALIQIR AS ALIQUOTA_IR, I.ALIQISS AS ALIQUOTA_ISS, "
+            "I.ALIQICMS AS ALIQUOTA_ICMS, I.ALIQIPI AS ALIQUOTA_IPI, I.ALIQINSS AS ALIQUOTA_INSS, "
+            "I.ALIQCOFINS AS ALIQUOTA_COFINS, I.ALIQPIS AS ALIQUOTA_PIS, I.ALIQCSLL AS ALIQUOTA_CSLL, "
+            "I.ALIQREDICMS AS ALIQUOTA_REDUCAO_ICMS, I.FK_CFOP AS CFOP, I.FK_UNIDADEFISICA AS UNIDADE_FISICA, "
+            "I.SITTRIBUTARIA AS SITUACAO_TRIBUTARIA, CAST(NULL AS VARCHAR(10)) AS CLASSIFICACAO_REDUZIDO, "
+            "I.VLRUNITARIO AS VALOR_UNITARIO, I.VLRUNITARIO AS VLR_UNIT_LIQ, I.TOTALBRUTO AS VALOR_TOTAL_BRUTO, "
+            "I.TOTALLIQUIDO AS VALOR_TOTAL_LIQUIDO, I.QUANTIDADE, CAST(NULL AS VARCHAR(30)) AS CLASSIFICACAO, "
+            "CAST(NULL AS CHAR(1)) AS CODIGO_AUTOMATICO FROM ITEMPEDIDONOTA I "
+            "WHERE I.FK_PEDIDONOTA = :NOTA ORDER BY I.PK_ITEMPEDIDONOTA\"><Fields/></DataSet>"
+            "</DataSetGroup>";
+        const char* const layout =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+            "<Layout Left=\"0\" Top=\"0\" Text=\"RPS\" Width=\"40\" Height=\"3\" DataSetName=\"\" "
+            "LineForInch=\"1/8\" LoopDirection=\"0\" LayoutID=\"ID_RPS_TESTE\" DataSetGroup=\"RPS TESTE\">"
+            "<Objects/><Bands>"
+            "<Band Left=\"0\" Top=\"0\" Text=\"\" Width=\"40\" Height=\"3\" DataSetName=\"Dados da Nota\" "
+            "LineForInch=\"1/8\" LoopDirection=\"0\"><Objects>"
+            "<Field Left=\"0\" Top=\"0\" Text=\"NUMERO\" Width=\"8\" Height=\"1\" HorzAlign=\"0\" "
+            "VertAlign=\"0\" PrintMode=\"0\" PMString=\"\" FontName=\"Courier New\" FontSize=\"10\" "
+            "FontColor=\"clBlack\" FontStyle=\"\" Format=\"\" Wrap=\"False\"/>"
+            "</Objects></Band></Bands></Layout>";
+        Insere(QStringLiteral("DATALOADERS"), {{QStringLiteral("NOME"), QStringLiteral("RPS TESTE")},
+                                                {QStringLiteral("XML"), QString::fromLatin1(grupo)}});
+        Insere(QStringLiteral("LAYOUTSXML"), {{QStringLiteral("PK_LAYOUTSXML"), QStringLiteral("ID_RPS_TESTE")},
+                                               {QStringLiteral("NOME"), QStringLiteral("RPS de teste")},
+                                               {QStringLiteral("FK_TIPOLAYOUTXML"), QStringLiteral("NFS")},
+                                               {QStringLiteral("XML"), QString::fromLatin1(layout)}});
+        return QStringLiteral("ID_RPS_TESTE");
+    }
+
+    decltype(TRelatorio::ImprimeHook) m_anterior;
+    QStringList m_rps;
+};
+
+TEST_F(NotaLayoutPadraoRpsTest, TheRpsPrintedWithTheIssueShowsTheNumberItGave)
+{
+    NotaPronta(1, 1, 2);
+    auto nota = Carrega(1);
+    TNotaSaidaFacade::FaturarComNumero(nota.get(), Layout(), QStringLiteral("LASER"),
+                                       QStringLiteral("Padrão HP Laser/DeskJet"), 0, QDate(2026, 3, 10), true);
+    ASSERT_EQ(m_rps.size(), 1) << m_dialogo->Texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(m_rps[0].contains(QStringLiteral("000041"))) << m_rps[0].toStdString();
+    EXPECT_TRUE(m_rps[0].contains(QStringLiteral("10/03/2026"))) << m_rps[0].toStdString();
+    EXPECT_TRUE(m_rps[0].contains(QStringLiteral("\nP2\n2,00\n30,000\n60,00\n"))) << m_rps[0].toStdString();
+    EXPECT_TRUE(m_rps[0].contains(QString::fromUtf8("Total Serviços:\n120,000\n"))) << m_rps[0].toStdString();
+    EXPECT_EQ(Texto("SELECT FK_NOTASAIDASTATUS FROM NOTASAIDA WHERE PK_PEDIDONOTA = 1"), QStringLiteral("2"));
+}
+
+TEST_F(NotaLayoutPadraoRpsTest, AnRpsThatFailsAfterTheIssueLeavesTheNoteIssuedAndSaysSo)
+{
+    NotaPronta(1, 1, 2);
+    auto nota = Carrega(1);
+    EXPECT_NO_THROW(TNotaSaidaFacade::FaturarComNumero(nota.get(), QStringLiteral("SEM_LAYOUT"), QString(),
+                                                       QString(), 0, QDate(2026, 3, 10), true));
+    EXPECT_TRUE(m_rps.isEmpty());
+    ASSERT_FALSE(m_dialogo->Texts().isEmpty());
+    EXPECT_EQ(m_dialogo->Texts().last(),
+              QString::fromUtf8("A nota 000041 foi emitida, mas o RPS não foi impresso:\r\n"
+                                "-O layout de impressão SEM_LAYOUT não foi encontrado."));
+    EXPECT_EQ(Texto("SELECT FK_NOTASAIDASTATUS FROM NOTASAIDA WHERE PK_PEDIDONOTA = 1"), QStringLiteral("2"));
+    EXPECT_EQ(Texto("SELECT TRIM(NUMERO) FROM PEDIDONOTA WHERE PK_PEDIDONOTA = 1"), QStringLiteral("000041"));
+    EXPECT_EQ(Titulos(1), QStringLiteral("40.00|40.00|40.00"));
 }
 
 // A note printed again outside the issue (the reprint) reads the same layout.
