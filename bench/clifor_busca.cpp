@@ -115,7 +115,7 @@ int main(int argc, char** argv)
                 double elapsed = 0;
                 TLookUpForm::ModalRunner = [&](TLookUpFrm* f) {
                     f->FormShow();
-                    f->cbField->setCurrentIndex(f->cbField->findText(QStringLiteral("NOME")));
+                    f->cbField->setCurrentIndex(f->cbField->findData(QStringLiteral("NOME")));
                     f->cbFieldChange();
                     f->RadioStr->SetItemIndex(modo.Comparacao);
                     f->Edit1->setText(prefixo);

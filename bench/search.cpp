@@ -69,7 +69,7 @@ int main(int argc, char** argv)
             double elapsed = 0;
             TLookUpForm::ModalRunner = [&](TLookUpFrm* f) {
                 f->FormShow();
-                f->cbField->setCurrentIndex(f->cbField->findText(QStringLiteral("GRUPO")));
+                f->cbField->setCurrentIndex(f->cbField->findData(QStringLiteral("GRUPO")));
                 f->cbFieldChange();
                 f->Edit1->setText(QString::number(group));
                 QElapsedTimer t;
