@@ -14,6 +14,7 @@
 #include "kxdataset.h"
 #include "kxexception.h"
 #include "kxfield.h"
+#include "kxmessagesink.h"
 #include "notahandle.h"
 #include "notasaida.h"
 #include "parcelafinanceira.h"
@@ -469,4 +470,19 @@ void TImpressaoNotaFiscalHandle::Imprime(TNota* nota, const QString& layout, con
     } limpa{estado};
     TXMLLayoutPrinterHandle::Imprime(layout, params, &TImpressaoNotaFiscalHandle::PrepareNoteDataSet, settings,
                                      toFile);
+}
+
+void ImprimeAposEmissao(const QString& numero, const QString& falta, const std::function<void()>& imprime)
+{
+    const auto avisa = [&](const QString& causa) {
+        Mensagem(QString::fromUtf8("A nota %1 foi emitida, mas %2:\r\n%3").arg(numero.trimmed(), falta, causa));
+    };
+    try {
+        imprime();
+    } catch (const EKxAbort&) {
+    } catch (const EKxError& erro) {
+        avisa(erro.Message());
+    } catch (const std::exception& erro) {
+        avisa(QString::fromUtf8(erro.what()));
+    }
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class TDMImpressaoFiscalPrint;
 class TKxClientDataSet;
 class TKxDataSet;
@@ -37,3 +39,8 @@ public:
     // The key of the last note whose "DADOS DA NOTA" was read.
     static int NoteKey();
 };
+
+// A print run after a note's issue was committed: its failure is told, naming
+// the note ("A nota N foi emitida, mas " + `falta` + ":" and the cause), and
+// the note stays issued; a cancelled print says nothing.
+void ImprimeAposEmissao(const QString& numero, const QString& falta, const std::function<void()>& imprime);

@@ -125,17 +125,10 @@ int TNotaEntradaFacade::Imprimir(TNotaEntrada* nota)
     // runs after the commit, so that the page shows the number just taken.
     // A print that fails leaves the note numbered, and says so; the note
     // can be printed again.
-    try {
+    ImprimeAposEmissao(nota->GetFieldAsString(TPedidoNota::numero), QString::fromUtf8("não foi impressa"), [&] {
         TImpressaoNotaFiscalHandle::Imprime(nota, selecao.LayoutKey, selecao.PrinterName, selecao.PrinterKind,
                                             selecao.PrinterIndex, false);
-    } catch (const EKxAbort&) {
-    } catch (const EKxError& erro) {
-        Mensagem(QString::fromUtf8("A nota %1 foi emitida, mas não foi impressa:\r\n%2")
-                     .arg(nota->GetFieldAsString(TPedidoNota::numero).trimmed(), erro.Message()));
-    } catch (const std::exception& erro) {
-        Mensagem(QString::fromUtf8("A nota %1 foi emitida, mas não foi impressa:\r\n%2")
-                     .arg(nota->GetFieldAsString(TPedidoNota::numero).trimmed(), QString::fromUtf8(erro.what())));
-    }
+    });
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include "notasaidahandle.h"
 
 #include "dmimpressaofiscalprint.h"
+#include "impressaonotafiscalhandle.h"
 #include "selecionaimpressaonota.h"
 
 #include "empresa.h"
@@ -192,17 +193,10 @@ void Ocorrencias(TNotaSaida* nota)
 void ImprimeEmitida(TNotaSaida* nota, const QString& layout, const QString& impressora, const QString& tipoImpressora,
                     int indiceImpressora)
 {
-    try {
+    ImprimeAposEmissao(nota->GetFieldAsString(TPedidoNota::numero), QString::fromUtf8("não foi impressa"), [&] {
         TNotaSaidaHandle::ImprimeNota(nota, layout, impressora, tipoImpressora, indiceImpressora, false, false,
                                       nullptr);
-    } catch (const EKxAbort&) {
-    } catch (const EKxError& erro) {
-        Mensagem(QString::fromUtf8("A nota %1 foi emitida, mas não foi impressa:\r\n%2")
-                     .arg(nota->GetFieldAsString(TPedidoNota::numero).trimmed(), erro.Message()));
-    } catch (const std::exception& erro) {
-        Mensagem(QString::fromUtf8("A nota %1 foi emitida, mas não foi impressa:\r\n%2")
-                     .arg(nota->GetFieldAsString(TPedidoNota::numero).trimmed(), QString::fromUtf8(erro.what())));
-    }
+    });
 }
 
 // The RPS of a note just issued, after the commit for the same
@@ -211,19 +205,12 @@ void ImprimeEmitida(TNotaSaida* nota, const QString& layout, const QString& impr
 void ImprimeRPSEmitida(TNotaSaida* nota, const QString& layout, const QString& impressora,
                        const QString& tipoImpressora, int indiceImpressora)
 {
-    try {
+    ImprimeAposEmissao(nota->GetFieldAsString(TPedidoNota::numero), QString::fromUtf8("o RPS não foi impresso"), [&] {
         TDMImpressaoFiscalPrint modulo;
         TNotaSaidaHandle::ImprimeNota(nota, layout, impressora, tipoImpressora, indiceImpressora, true, true,
                                       &modulo);
         modulo.Imprime();
-    } catch (const EKxAbort&) {
-    } catch (const EKxError& erro) {
-        Mensagem(QString::fromUtf8("A nota %1 foi emitida, mas o RPS não foi impresso:\r\n%2")
-                     .arg(nota->GetFieldAsString(TPedidoNota::numero).trimmed(), erro.Message()));
-    } catch (const std::exception& erro) {
-        Mensagem(QString::fromUtf8("A nota %1 foi emitida, mas o RPS não foi impresso:\r\n%2")
-                     .arg(nota->GetFieldAsString(TPedidoNota::numero).trimmed(), QString::fromUtf8(erro.what())));
-    }
+    });
 }
 
 QString Preferencia(const char* coluna)
